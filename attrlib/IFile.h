@@ -1,0 +1,39 @@
+// Files as the library hands them out. Whoever opens a file deletes it;
+// deleting closes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "attrlib/QuorString.h"
+
+enum eFileOpenMode {
+    eFileOpenRead = 0,   // read an existing file
+    eFileOpenWrite = 1,  // write, creating or truncating the file
+};
+
+class IFile {
+public:
+    // Deleting without close() releases the file quietly: an error that shows
+    // only while closing is lost. That is the path taken while an exception
+    // is already passing.
+    virtual ~IFile() = default;
+    // Pushes out everything written and closes the file, throwing a
+    // QuorException* on any error. Later calls do nothing.
+    virtual void close() = 0;
+    // Reads up to `count` items; returns the number read, 0 at the end.
+    // Fewer than asked does not mean the end. Throws on a read error.
+    virtual size_t read(void* buffer, size_t itemSize, size_t count) = 0;
+    // Writes all `count` items or throws a QuorException*.
+    virtual void write(const void* buffer, size_t itemSize, size_t count) = 0;
+    // The size in bytes when known in advance (a regular file), else -1.
+    virtual int64_t size() { return -1; }
+};
+
+// Opens `path` (UTF-16; UTF-8 at the system boundary). Throws a
+// QuorException* naming the file when it cannot be opened.
+IFile* QuorOpenFile(const QuorString& path, eFileOpenMode mode);
+IFile* QuorOpenFile(const QuorString& path, int mode);
+// The same, returning null instead of throwing.
+IFile* QuorOpenFileNoThrow(const QuorString& path, eFileOpenMode mode);
+IFile* QuorOpenFileNoThrow(const QuorString& path, int mode);

@@ -1,0 +1,26 @@
+// An IFile over memory: reads from a byte range, or collects what is written.
+// Used by the tests, the fuzz targets and the benchmarks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "attrlib/IFile.h"
+
+class MemoryFile : public IFile {
+public:
+    MemoryFile() = default;                                       // for writing
+    explicit MemoryFile(std::string_view input) : input_(input) {}  // for reading; not copied
+
+    void close() override {}
+    size_t read(void* buffer, size_t itemSize, size_t count) override;
+    void write(const void* buffer, size_t itemSize, size_t count) override;
+    int64_t size() override { return static_cast<int64_t>(input_.size()); }
+
+    const std::string& written() const { return output_; }
+
+private:
+    std::string_view input_;
+    size_t position_ = 0;
+    std::string output_;
+};

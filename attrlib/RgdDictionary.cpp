@@ -1,0 +1,1 @@
+#include "attrlib/RgdDictionary.h"

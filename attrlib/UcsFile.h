@@ -1,0 +1,27 @@
+// A UCS localisation table: numbered texts, loaded from a UCS file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "attrlib/QuorString.h"
+
+class UcsFile {
+public:
+    UcsFile();
+    ~UcsFile();
+    UcsFile(const UcsFile&) = delete;
+    UcsFile& operator=(const UcsFile&) = delete;
+
+    // Loads the file at `path`, adding to (and for equal numbers replacing)
+    // what is held. Throws a QuorException* naming the file, and the line for
+    // a malformed line.
+    void loadFromFile(const QuorString& path);
+    // The text numbered `number`, owned by the table, or null.
+    QuorString* operator[](uint32_t number);
+    uint32_t getEntryCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "attrlib/QuorException.h"
+#include "attrlib/QuorFormat.h"
+
+namespace {
+
+std::u16string fmt(const QuorString& s) { return std::u16string(s.view()); }
+
+TEST(Format, EachConversion) {
+    QuorString path(u"a.rbf");
+    EXPECT_EQ(fmt(QuorFormat(u"Cannot open input file '%s'\n", path)), u"Cannot open input file 'a.rbf'\n");
+    EXPECT_EQ(fmt(QuorFormat(u"[%s]", u"wide")), u"[wide]");
+    EXPECT_EQ(fmt(QuorFormat(u"%li|%li|%lu", -2147483647 - 1, 42, 4294967295u)), u"-2147483648|42|4294967295");
+    EXPECT_EQ(fmt(QuorFormat(u"100%%")), u"100%");
+    EXPECT_EQ(fmt(QuorFormat(u"<%S>", "narrow")), u"<narrow>");
+}
+
+TEST(Format, NarrowPrecisionStopsAtCountOrZeroByte) {
+    std::string_view longText("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(fmt(QuorFormat(u"at \"%.20S\"", longText)), u"at \"abcdefghijklmnopqrst\"");
+    EXPECT_EQ(fmt(QuorFormat(u"%.20S", std::string_view("ab\0cd", 5))), u"ab");
+    EXPECT_EQ(fmt(QuorFormat(u"%.20S", std::string_view("xy"))), u"xy");
+    // Bytes above 0x7F become one unit each.
+    EXPECT_EQ(fmt(QuorFormat(u"%S", std::string_view("\xE9"))), u"\u00E9");
+}
+
+TEST(Format, ExceptionBuildsMessageAndOwnsChain) {
+    auto* inner = new QuorException(u"inner", 1, QuorString(u"cause"), nullptr);
+    auto* outer = new QuorException(u".\\main", 633, inner, u"on line %li, at \"%.20S\":\n%s %s", 7,
+                                    std::string_view("x"), u"Unexpected key", u"(was expecting a value)");
+    EXPECT_EQ(fmt(outer->message), u"on line 7, at \"x\":\nUnexpected key (was expecting a value)");
+    EXPECT_EQ(outer->line, 633u);
+    EXPECT_EQ(outer->previous, inner);
+    delete outer;  // releases inner too (checked by the sanitizer build)
+}
+
+}  // namespace
