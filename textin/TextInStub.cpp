@@ -1,1 +1,3 @@
-// replaced by the text reader
+#include "textin/ConvertTextToRbf.h"
+
+void convertTextToRbf(IFile*, IFile*) {}

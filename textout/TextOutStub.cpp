@@ -1,1 +1,3 @@
-// replaced by the text writer
+#include "textout/ConvertRbfToText.h"
+
+void convertRbfToText(IFile*, IFile*) {}

@@ -1,0 +1,28 @@
+// Console output. Every text is a wide format checked against its arguments
+// at compile time; it leaves the process as UTF-8.
+#pragma once
+
+#include <cstdio>
+
+#include "attrlib/QuorFormat.h"
+#include "tool/ConverterOptions.h"
+
+void consoleWrite(std::FILE* stream, const QuorString& text);
+
+// Standard output, unless quiet (verbosity 2 or more).
+template <class... Args>
+void consolePrint(QuorFormatFor<Args...> format, const Args&... args) {
+    if (gConverterOptions.verbosity < 2) consoleWrite(stdout, QuorFormat<Args...>(format, args...));
+}
+
+// Standard output, only when verbose (verbosity 0 or less).
+template <class... Args>
+void verbosePrint(QuorFormatFor<Args...> format, const Args&... args) {
+    if (gConverterOptions.verbosity <= 0) consoleWrite(stdout, QuorFormat<Args...>(format, args...));
+}
+
+// Standard error, whatever the verbosity.
+template <class... Args>
+void errorPrint(QuorFormatFor<Args...> format, const Args&... args) {
+    consoleWrite(stderr, QuorFormat<Args...>(format, args...));
+}

@@ -1,0 +1,25 @@
+// The process-wide settings record, filled from the command line (and the UCS
+// load) before the first conversion and only read afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "attrlib/QuorString.h"
+
+class UcsFile;
+
+struct ConverterOptions {
+    QuorString inputPath;          // -i
+    QuorString outputPath;         // -o; cleared by list mode
+    QuorString ucsPath;            // -u
+    UcsFile* ucsFile = nullptr;    // owned by the driver while it runs
+    int32_t ucsThreshold = 100;    // -U
+    int32_t verbosity = 1;         // -q sets 2 (quiet), -v sets 0 (verbose)
+    uint8_t separator = '|';       // -p
+    bool sortValues = true;        // -s clears
+    bool cacheData = true;         // -c and -R clear
+    bool altLayout = false;        // -R sets
+    bool listMode = false;         // -L sets
+};
+
+extern ConverterOptions gConverterOptions;
