@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attrlib/IAttributeTable.h"
 #include "attrlib/RbfHashIndex.h"
 #include "attrlib/RbfWriter.h"
 
@@ -25,11 +26,11 @@ struct RbfDataRecord {
 
 struct RbfWriter::Impl {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr uint32_t kString = 0;
-    static constexpr uint32_t kBoolean = 1;
-    static constexpr uint32_t kTable = 2;
-    static constexpr uint32_t kFloat = 3;
-    static constexpr uint32_t kInteger = 4;
+    static constexpr uint32_t kString = eAttributeString;
+    static constexpr uint32_t kBoolean = eAttributeBoolean;
+    static constexpr uint32_t kTable = eAttributeTable;
+    static constexpr uint32_t kFloat = eAttributeFloat;
+    static constexpr uint32_t kInteger = eAttributeInteger;
 
     struct OpenTable {
         size_t childStart;     // where its children begin in `children`
