@@ -33,6 +33,7 @@ public:
 
     // Large runs go straight to the file instead of through the block.
     void putBytes(const char* bytes, size_t count) {
+        if (count == 0) return;
         if (count >= kBlock) {
             flush();
             file_->write(bytes, 1, count);
