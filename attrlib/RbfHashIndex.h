@@ -1,9 +1,9 @@
-// Hashing for the RBF writer's caches: an open-addressing set of record
-// numbers plus the hash functions for the records it indexes. The set keeps
-// only 4-byte numbers; the records themselves stay in the writer's vectors,
-// so a lookup compares against them and growing rehashes from them.
+// Hashing for the RBF writer's caches: the hash functions for the records
+// it indexes, and an open-addressing set of record numbers. The records
+// themselves stay in the writer's vectors; a lookup compares against them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,45 +53,53 @@ inline uint64_t rbfHashTriple(uint32_t a, uint32_t b, uint32_t c) {
 }
 
 // A set of record numbers, found by hash and an equality test on the
-// numbered record. Linear probing over a power-of-two slot array, at most
-// three quarters full; slot value 0 is empty, n + 1 holds record n.
+// numbered record. Each slot holds 32 bits of the record's hash beside its
+// number, so a probe rarely touches a record that does not match and growing
+// needs no record at all. Linear probing over a power-of-two slot array, at
+// most three quarters full; a zero slot is empty.
 class RbfHashIndex {
 public:
-    static constexpr uint32_t kNone = 0xFFFFFFFFu;
-
     // Returns the record equal to the probe, or inserts `candidate` and
-    // returns it. `equals(n)` compares record n with the probe; `hashOf(n)`
-    // rehashes record n when the slots grow.
-    template <class Equals, class HashOf>
-    uint32_t findOrInsert(uint64_t hash, uint32_t candidate, Equals&& equals, HashOf&& hashOf) {
-        if ((used_ + 1) * 4 > slots_.size() * 3) grow(hashOf);
+    // returns it. `equals(n)` compares record n with the probe.
+    template <class Equals>
+    uint32_t findOrInsert(uint64_t hash, uint32_t candidate, Equals&& equals) {
+        if ((used_ + 1) * 4 > slots_.size() * 3 && slots_.size() < kMaxSlots) grow();
+        uint64_t tag = hash >> 32;
         size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            uint32_t slot = slots_[i];
+        for (size_t i = home(tag); ; i = (i + 1) & mask) {
+            uint64_t slot = slots_[i];
             if (slot == 0) {
-                slots_[i] = candidate + 1;
+                slots_[i] = tag << 32 | (uint64_t(candidate) + 1);
                 ++used_;
                 return candidate;
             }
-            if (equals(slot - 1)) return slot - 1;
+            if ((slot >> 32) == tag) {
+                uint32_t number = static_cast<uint32_t>(slot) - 1;
+                if (equals(number)) return number;
+            }
         }
     }
 
 private:
-    template <class HashOf>
-    void grow(HashOf&& hashOf) {
-        std::vector<uint32_t> old;
-        old.swap(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    static constexpr size_t kMaxSlots = size_t(1) << 32;
+
+    // Fibonacci hashing spreads the tag over the slot array.
+    size_t home(uint64_t tag) const { return static_cast<uint32_t>(tag * 0x9E3779B9u) >> shift_; }
+
+    void grow() {
+        std::vector<uint64_t> bigger(slots_.empty() ? 64 : slots_.size() * 2, 0);
+        std::swap(slots_, bigger);
+        shift_ = 32 - std::countr_zero(slots_.size());
         size_t mask = slots_.size() - 1;
-        for (uint32_t slot : old) {
+        for (uint64_t slot : bigger) {
             if (slot == 0) continue;
-            size_t i = hashOf(slot - 1) & mask;
+            size_t i = home(slot >> 32);
             while (slots_[i] != 0) i = (i + 1) & mask;
             slots_[i] = slot;
         }
     }
 
-    std::vector<uint32_t> slots_;
+    std::vector<uint64_t> slots_;
     size_t used_ = 0;
+    int shift_ = 32;
 };

@@ -61,10 +61,6 @@ uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shar
             [&](uint32_t at) {
                 std::string_view held = stringAt(at);
                 return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
-            },
-            [&](uint32_t at) {
-                std::string_view held = stringAt(at);
-                return rbfHashBytes(held.data(), held.size());
             });
         if (found != offset) return found;
     }
@@ -85,10 +81,6 @@ uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValu
             [&](uint32_t n) {
                 const RbfDataRecord& d = items[n];
                 return d.key == key && d.type == type && d.value == itemValue;
-            },
-            [&](uint32_t n) {
-                const RbfDataRecord& d = items[n];
-                return rbfHashTriple(d.key, d.type, d.value);
             });
         if (found != number) return found;
     }
@@ -110,10 +102,6 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
                 const RbfTableRecord& t = tables[n];
                 return t.childCount == count &&
                        (count == 0 || std::memcmp(index.data() + t.firstIndex, childItems, count * 4) == 0);
-            },
-            [&](uint32_t n) {
-                const RbfTableRecord& t = tables[n];
-                return rbfHashWords(index.data() + t.firstIndex, t.childCount);
             });
         if (found != number) return found;
     }
