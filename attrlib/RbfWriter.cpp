@@ -113,7 +113,7 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
 
 uint32_t RbfWriter::Impl::rootTable() {
     if (!open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot write the file while %lu tables are still open",
+        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot finish the tree: %lu tables are still open",
                                 open.size());
     if (hasValue) {
         if (valueType != kTable)
