@@ -75,14 +75,14 @@ std::u16string decode(const std::string& bytes, const QuorString& path) {
     return text;
 }
 
-}  // namespace
+using UcsEntries = std::unordered_map<uint32_t, QuorString>;
 
-struct UcsFile::Impl {
-    // Nodes never move, so the pointers that operator[] hands out stay valid
-    // until the table is destroyed; a replaced entry keeps its node.
-    std::unordered_map<uint32_t, QuorString> entries;
+// Reads the entries of `text` into `entries`, later lines replacing earlier ones.
+class UcsParser {
+public:
+    UcsParser(UcsEntries& entries, const QuorString& path) : entries(entries), path(path) {}
 
-    void parse(std::u16string_view text, const QuorString& path) {
+    void parse(std::u16string_view text) {
         uint32_t lineNumber = 0;
         size_t start = 0;
         while (start < text.size()) {
@@ -96,11 +96,12 @@ struct UcsFile::Impl {
             }
             start = next;
             if (line.empty()) continue;
-            addLine(line, lineNumber, path);
+            addLine(line, lineNumber);
         }
     }
 
-    void addLine(std::u16string_view line, uint32_t lineNumber, const QuorString& path) {
+private:
+    void addLine(std::u16string_view line, uint32_t lineNumber) {
         size_t tab = line.find(u'\t');
         if (tab == std::u16string_view::npos)
             throw new QuorException(kSource, __LINE__, nullptr,
@@ -126,6 +127,17 @@ struct UcsFile::Impl {
         std::u16string_view entry = line.substr(tab + 1);
         entries[static_cast<uint32_t>(number)] = QuorString(entry);
     }
+
+    UcsEntries& entries;
+    const QuorString& path;
+};
+
+}  // namespace
+
+struct UcsFile::Impl {
+    // Nodes never move, so the pointers that operator[] hands out stay valid
+    // until the table is destroyed; a replaced entry keeps its node.
+    UcsEntries entries;
 };
 
 UcsFile::UcsFile() : impl_(new Impl) {}
@@ -136,7 +148,10 @@ void UcsFile::loadFromFile(const QuorString& path) {
     std::u16string text = decode(bytes, path);
     bytes.clear();
     bytes.shrink_to_fit();
-    impl_->parse(text, path);
+    // Parsed aside first, so that a bad file leaves the table as it was.
+    UcsEntries loaded;
+    UcsParser(loaded, path).parse(text);
+    for (auto& [number, entry] : loaded) impl_->entries[number] = std::move(entry);
 }
 
 QuorString* UcsFile::operator[](uint32_t number) {

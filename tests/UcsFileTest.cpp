@@ -113,6 +113,16 @@ TEST_F(UcsFileTest, LaterLoadAddsAndReplacesInPlace) {
     EXPECT_EQ(textOf(ucs, 1), u"uno");
     EXPECT_EQ(textOf(ucs, 2), u"two");
     EXPECT_EQ(textOf(ucs, 3), u"tres");
+
+    // A bad file changes nothing, not even through the lines before its fault.
+    try {
+        ucs.loadFromFile(write("c.ucs", "1\tone again\n4\tfour\nbad\n"));
+        ADD_FAILURE() << "no error";
+    } catch (QuorException* e) {
+        delete e;
+    }
+    EXPECT_EQ(textOf(ucs, 1), u"uno");
+    EXPECT_EQ(ucs[4], nullptr);
 }
 
 TEST_F(UcsFileTest, RefusesMalformedLinesNamingFileAndLine) {
