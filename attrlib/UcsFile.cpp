@@ -80,7 +80,7 @@ using UcsEntries = std::unordered_map<uint32_t, QuorString>;
 // Reads the entries of `text` into `entries`, later lines replacing earlier ones.
 class UcsParser {
 public:
-    UcsParser(UcsEntries& entries, const QuorString& path) : entries(entries), path(path) {}
+    UcsParser(UcsEntries& entries, const QuorString& path) : entries_(entries), path_(path) {}
 
     void parse(std::u16string_view text) {
         uint32_t lineNumber = 0;
@@ -106,10 +106,10 @@ private:
         if (tab == std::u16string_view::npos)
             throw new QuorException(kSource, __LINE__, nullptr,
                                     u"UCS file '%s', line %lu: expected a number, a tab and a text, but found no tab",
-                                    path, lineNumber);
+                                    path_, lineNumber);
         if (tab == 0)
             throw new QuorException(kSource, __LINE__, nullptr, u"UCS file '%s', line %lu: no number before the tab",
-                                    path, lineNumber);
+                                    path_, lineNumber);
         uint64_t number = 0;
         for (size_t i = 0; i < tab; ++i) {
             char16_t c = line[i];
@@ -117,19 +117,19 @@ private:
                 throw new QuorException(kSource, __LINE__, nullptr,
                                         u"UCS file '%s', line %lu: the number before the tab holds a character "
                                         u"other than a digit",
-                                        path, lineNumber);
+                                        path_, lineNumber);
             number = number * 10 + (c - u'0');
             if (number > 0xFFFFFFFFu)
                 throw new QuorException(kSource, __LINE__, nullptr,
-                                        u"UCS file '%s', line %lu: the number is larger than 4294967295", path,
+                                        u"UCS file '%s', line %lu: the number is larger than 4294967295", path_,
                                         lineNumber);
         }
         std::u16string_view entry = line.substr(tab + 1);
-        entries[static_cast<uint32_t>(number)] = QuorString(entry);
+        entries_[static_cast<uint32_t>(number)] = QuorString(entry);
     }
 
-    UcsEntries& entries;
-    const QuorString& path;
+    UcsEntries& entries_;
+    const QuorString& path_;
 };
 
 }  // namespace
