@@ -21,14 +21,37 @@ struct FakeNode {
     std::vector<FakeNode> children;
 };
 
-inline FakeNode fakeString(std::string key, std::string text) { return {std::move(key), eAttributeString, std::move(text)}; }
-inline FakeNode fakeBool(std::string key, bool b) { return {std::move(key), eAttributeBoolean, {}, b}; }
-inline FakeNode fakeFloat(std::string key, float f) { return {std::move(key), eAttributeFloat, {}, false, f}; }
-inline FakeNode fakeInt(std::string key, int32_t i) { return {std::move(key), eAttributeInteger, {}, false, 0, i}; }
-inline FakeNode fakeTable(std::string key, std::vector<FakeNode> children) {
-    return {std::move(key), eAttributeTable, {}, false, 0, 0, std::move(children)};
+inline FakeNode fakeOfType(std::string key, uint32_t type) {
+    FakeNode n;
+    n.key = std::move(key);
+    n.type = type;
+    return n;
 }
-inline FakeNode fakeOfType(std::string key, uint32_t type) { return {std::move(key), type}; }
+inline FakeNode fakeString(std::string key, std::string text) {
+    FakeNode n = fakeOfType(std::move(key), eAttributeString);
+    n.text = std::move(text);
+    return n;
+}
+inline FakeNode fakeBool(std::string key, bool b) {
+    FakeNode n = fakeOfType(std::move(key), eAttributeBoolean);
+    n.flag = b;
+    return n;
+}
+inline FakeNode fakeFloat(std::string key, float f) {
+    FakeNode n = fakeOfType(std::move(key), eAttributeFloat);
+    n.number = f;
+    return n;
+}
+inline FakeNode fakeInt(std::string key, int32_t i) {
+    FakeNode n = fakeOfType(std::move(key), eAttributeInteger);
+    n.integer = i;
+    return n;
+}
+inline FakeNode fakeTable(std::string key, std::vector<FakeNode> children) {
+    FakeNode n = fakeOfType(std::move(key), eAttributeTable);
+    n.children = std::move(children);
+    return n;
+}
 
 struct FakeTreeState {
     int liveViews = 0;

@@ -82,7 +82,8 @@ TEST(LineReader, DropsHandedOutTextOncePastOneRead) {
 }
 
 TEST(LineReader, EachByteIsOneCharacter) {
-    ChunkedFile file(std::string("\xC3\xA9\xFF\n"), 1024);
+    std::string text = "\xC3\xA9\xFF\n";
+    ChunkedFile file(text, 1024);
     LineReader reader(&file);
     QuorString line = reader.readLine();
     ASSERT_EQ(line.length(), 4u);

@@ -120,7 +120,8 @@ TEST_F(TextWriter, SeparatorDrawsTheGuide) {
     gConverterOptions.separator = '.';
     EXPECT_EQ(write(root), kHeader + "{\r\n. a: {\r\n. . b: 1;\r\n. };\r\n};\r\n");
     gConverterOptions.separator = 0;
-    EXPECT_EQ(write(root), kHeader + std::string("{\r\n\0 a: {\r\n\0 \0 b: 1;\r\n\0 };\r\n};\r\n", 33));
+    const char nulGuide[] = "{\r\n\0 a: {\r\n\0 \0 b: 1;\r\n\0 };\r\n};\r\n";
+    EXPECT_EQ(write(root), kHeader + std::string(nulGuide, sizeof nulGuide - 1));
 }
 
 TEST_F(TextWriter, GuideGrowsAsNestingDeepens) {
@@ -174,7 +175,7 @@ TEST_F(TextWriter, UcsComments) {
         {100, 160, "| i: 160;\r\n"},  // no entry
         {100, 151, "| i: 151; -- \r\n"},
         {100, 152, "| i: 152; -- carriage return\r\n"},
-        {100, 153, "| i: 153; -- caf\xE9 ? ??!\r\n"},
+        {100, 153, "| i: 153; -- caf\xE9 ? ??" "!\r\n"},
         {100, -5, "| i: -5;\r\n"},
         {-10, -5, "| i: -5; -- Minus five\r\n"},
         {250, 150, "| i: 150;\r\n"},
