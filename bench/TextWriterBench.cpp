@@ -95,6 +95,17 @@ void BM_ConvertRbfToText(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertRbfToText)->Unit(benchmark::kMillisecond);
 
+// Loading only, to tell its share of the whole from the writer's.
+void BM_LoadOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        MemoryFile in(generatedRbf());
+        RbfAttributeFile file;
+        file.load(&in);
+    }
+    state.counters["rbf_bytes"] = static_cast<double>(generatedRbf().size());
+}
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
+
 // Writing only, over a tree loaded once.
 void BM_TextWriterOnly(benchmark::State& state) {
     MemoryFile in(generatedRbf());
@@ -108,6 +119,8 @@ void BM_TextWriterOnly(benchmark::State& state) {
         writer.finish();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * textSize()));
+    state.counters["text_bytes"] = static_cast<double>(textSize());
+    state.counters["entries"] = kTables * (kEntriesPerTable + 1);
 }
 BENCHMARK(BM_TextWriterOnly)->Unit(benchmark::kMillisecond);
 
