@@ -15,10 +15,14 @@ std::string pattern(size_t n, size_t seed) {
 }
 
 struct WriteCase {
-    std::vector<uint32_t> runs;          // sizes passed to write(), in order
-    std::vector<size_t> fileWrites;      // sizes the file receives before any flush
+    std::vector<uint32_t> runs;      // sizes passed to write(), in order
+    std::vector<size_t> fileWrites;  // sizes the file receives before any flush
     uint32_t usedAfter;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    for (uint32_t run : c.runs) *os << run << ' ';
+}
 
 class OutputBufferWrites : public testing::TestWithParam<WriteCase> {};
 
@@ -53,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{{1014, 11}, {1024}, 1}, WriteCase{{1, 1, 1, 1021}, {1024}, 0},
                     WriteCase{{1, 2046}, {1024}, 1023}, WriteCase{{1, 2047}, {1024, 1024}, 0},
                     WriteCase{{0, 5000}, {1024, 3072}, 904}, WriteCase{{10, 1014 + 4096 + 5}, {1024, 4096}, 5},
-                    WriteCase{{3072}, {1024, 2048}, 0}, WriteCase{{500, 500, 500}, {1024}, 476}));
+                    WriteCase{{3072}, {1024, 2048}, 0}, WriteCase{{500, 500, 500}, {1024}, 476}),
+    [](const testing::TestParamInfo<WriteCase>& info) {
+        std::string name = "runs";
+        for (uint32_t run : info.param.runs) name += "_" + std::to_string(run);
+        return name;
+    });
 
 TEST(OutputBuffer, BypassWritesStraightFromTheSource) {
     FakeFile file;
