@@ -86,6 +86,7 @@ uint64_t textSize() {
 
 // Loading and writing, as the tool does it.
 void BM_ConvertRbfToText(benchmark::State& state) {
+    textSize();  // builds the fixture outside the timed loop
     for (auto _ : state) {
         MemoryFile in(generatedRbf());
         SinkFile sink;
@@ -97,6 +98,7 @@ BENCHMARK(BM_ConvertRbfToText)->Unit(benchmark::kMillisecond);
 
 // Loading only, to tell its share of the whole from the writer's.
 void BM_LoadOnly(benchmark::State& state) {
+    generatedRbf();
     for (auto _ : state) {
         MemoryFile in(generatedRbf());
         RbfAttributeFile file;
