@@ -25,7 +25,7 @@ struct OutputBuffer {
 
     // Errors from the file's write pass up.
     void write(const void* bytes, uint32_t count) {
-        if (count < kSize - used) {
+        if (uint64_t(used) + count < kSize) {
             std::memcpy(buffer + used, bytes, count);
             used += count;
             return;
