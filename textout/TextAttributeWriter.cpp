@@ -21,6 +21,7 @@ TextAttributeWriter::TextAttributeWriter(IFile* output) : out(output) {
     writeLiteral(out, "-- Made by Halvane\r\n");
 }
 
+// The guide goes first; `out` then flushes as the members are destroyed.
 TextAttributeWriter::~TextAttributeWriter() { guide.reset(); }
 
 void TextAttributeWriter::writeIndent() {
