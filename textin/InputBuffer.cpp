@@ -7,7 +7,7 @@
 
 InputBuffer::InputBuffer(IFile* file, int32_t maxCapacity)
     : file_(file), bytes_(new char[kInputBufferStartCapacity]), capacity_(kInputBufferStartCapacity),
-      maxCapacity_(maxCapacity) {}
+      maxCapacity_(maxCapacity < kInputBufferMaxCapacity ? maxCapacity : kInputBufferMaxCapacity) {}
 
 bool InputBuffer::fill(int32_t i) {
     while (available_ <= i) {

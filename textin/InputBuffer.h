@@ -22,8 +22,8 @@ inline constexpr int32_t kInputBufferStartCapacity = 1024;
 
 class InputBuffer {
 public:
-    // `file` is not owned; `maxCapacity` must be the start capacity times a
-    // power of two (tests use a small one).
+    // `file` is not owned. `maxCapacity` is the start capacity times a power
+    // of two, at most kInputBufferMaxCapacity (tests use a small one).
     explicit InputBuffer(IFile* file, int32_t maxCapacity = kInputBufferMaxCapacity);
     InputBuffer(const InputBuffer&) = delete;
     InputBuffer& operator=(const InputBuffer&) = delete;
@@ -45,7 +45,7 @@ public:
     void advance(int32_t k) {
         cursor_ += k;
         available_ -= k;
-        if (2 * cursor_ > capacity_) moveToFront();
+        if (cursor_ > capacity_ / 2) moveToFront();  // 2 × cursor > capacity, without overflow
     }
 
 private:
