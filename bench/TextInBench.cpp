@@ -77,7 +77,9 @@ BENCHMARK(TextToRbf)->ArgName("caching")->Arg(1)->Arg(0)->Unit(benchmark::kMilli
 // The reader's main loop over white space, guides and comments only: no
 // writer calls, no look-ahead beyond two bytes.
 void ReaderPerByte(benchmark::State& state) {
-    std::string text = "{" + repeated("\r\n| | | -- a comment line\r\n\t.  |\r\n", size_t(8) << 20) + "}";
+    std::string text = "{";
+    text += repeated("\r\n| | | -- a comment line\r\n\t.  |\r\n", size_t(8) << 20);
+    text += "}";
     for (auto _ : state) {
         RbfWriter writer;
         writer.initialise();

@@ -1,5 +1,6 @@
 #include "textin/TextAttributeReader.h"
 
+#include <iterator>
 #include <string_view>
 
 #include "attrlib/QuorException.h"
@@ -15,7 +16,10 @@ constexpr uint8_t kAnyState = 0xFE;
 constexpr uint8_t kNoState = 0xFF;
 
 // For each byte class: the one state in which it is accepted, and the error
-// raised in every other state.
+// raised in every other state. parse() handles first what is accepted in any
+// state (white space, line feeds, a doubled minus that starts a comment) and
+// the boolean literals where a value is expected; 't' and 'f' are key
+// letters otherwise.
 struct ClassRule {
     uint8_t acceptedIn;
     const char16_t* unexpected;
@@ -111,7 +115,7 @@ void TextAttributeReader::parse() {
             case ByteClass::Invalid:
             case ByteClass::Blank:
             case ByteClass::LineFeed:
-                break;  // handled above
+                break;  // refused by the rule check, or handled above
         }
     }
 
