@@ -22,6 +22,7 @@ public:
     // the problem and the record.
     void load(IFile* file);
     // The root table; the caller deletes it. Throws when nothing is loaded.
+    // Every view must be deleted before the file loads again or is destroyed.
     IAttributeTable* getRootTable();
 
     uint32_t getTableCount() const;

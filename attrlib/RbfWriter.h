@@ -7,12 +7,18 @@
 //     setValueInteger/Float/String/Boolean(...), setValueTable(n)
 //                                       the pending value
 //     pushTable()                       opens a table; the pending key is held back
-//     popTable() -> n                   closes it; the held-back key is pending again
-//     setTable()                        stores pending key + value in the innermost open table
-//   writeToFile(file, canonical)        the pending value is the root and must be a table
+//                                       and the pending value dropped
+//     popTable() -> n                   closes it; the held-back key is pending again,
+//                                       no value is pending
+//     setTable()                        stores pending key + value in the innermost open
+//                                       table; afterwards nothing is pending
+//   writeToFile(file, canonical)        the pending value is the root and must be a
+//                                       table; with no value pending, an empty root
+//                                       table is made (and counted) and stays pending
 // Misuse (setTable without a pending key and value or without an open
 // table, popTable with none open, nesting past kRbfMaxDepth, a table number
-// that does not exist) throws a QuorException*.
+// that does not exist, writing while tables are open) throws a
+// QuorException* and leaves the writer usable.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +57,10 @@ public:
     // Writes the RBF file. `canonical` selects the canonical layout (flag bit 0).
     void writeToFile(IFile* file, bool canonical);
 
-    // Live counters, for the statistics.
+    // Live counters, for the statistics. String bytes is the size of the
+    // string block, length fields included. Bytes saved is the size of the
+    // file this writer would write with caching off minus the size of the
+    // one it writes, capped at 4294967295.
     uint32_t getTableCount() const;
     uint32_t getKeyCount() const;
     uint32_t getDataCount() const;

@@ -1,0 +1,142 @@
+// The pass over the table graph: a depth-first walk without recursion that
+// visits each table once, finding cycles and measuring, bottom-up, how deep
+// each table nests and how many entries a full walk of it visits.
+#include <algorithm>
+
+#include "attrlib/IAttributeTable.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfImage.h"
+#include "attrlib/RbfLimits.h"
+
+namespace {
+
+const char16_t* const kSource = u"attrlib/RbfCheckGraph";
+
+enum : uint8_t { kUnseen = 0, kOpen = 1, kDone = 2 };
+
+struct Frame {
+    uint32_t table;
+    uint32_t next;  // index entry to look at next
+    uint32_t end;
+    uint32_t height;     // levels below this table seen so far, itself included
+    uint64_t expansion;  // entries a full walk visits, so far
+};
+
+class GraphCheck {
+public:
+    explicit GraphCheck(const RbfImage& image)
+        : image_(image), limit_(rbfExpansionLimit(image.size)), state_(image.tables, kUnseen),
+          height_(image.tables, 0), expansion_(image.tables, 0) {
+        stack_.reserve(kRbfMaxDepth);
+    }
+
+    // The root first, so that the bounds are reported as seen from it; then
+    // every other table, so that no cycle goes unnoticed.
+    void run() {
+        walkFrom(image_.root);
+        for (uint32_t t = 0; t < image_.tables; ++t)
+            if (state_[t] == kUnseen) walkFrom(t);
+    }
+
+private:
+    void walkFrom(uint32_t start) {
+        start_ = start;
+        open(start, 0);
+        while (!stack_.empty()) {
+            Frame& f = stack_.back();
+            if (f.next == f.end) {
+                close();
+                continue;
+            }
+            uint32_t i = f.next++;
+            uint32_t d = image_.indexEntry(i);
+            if (image_.dataType(d) != eAttributeTable) continue;
+            uint32_t child = image_.dataValue(d);
+            if (state_[child] == kOpen) cycle(child, d);
+            if (state_[child] == kDone)
+                addChild(child, d);
+            else
+                open(child, d);
+        }
+    }
+
+    void open(uint32_t t, uint32_t viaData) {
+        if (stack_.size() == kRbfMaxDepth) tooDeep(t, viaData);
+        uint32_t count = image_.childCount(t);
+        listed_ += count;
+        if (listed_ > limit_)
+            throw new QuorException(kSource, __LINE__, nullptr,
+                                    u"the tables list more than %lu children in all (reached at table %lu), the "
+                                    u"limit for a file of %lu bytes",
+                                    limit_, t, image_.size);
+        state_[t] = kOpen;
+        uint32_t first = image_.firstChild(t);
+        stack_.push_back(Frame{t, first, first + count, 1, count});
+        checkExpansion(stack_.back());
+    }
+
+    void close() {
+        Frame f = stack_.back();
+        stack_.pop_back();
+        state_[f.table] = kDone;
+        height_[f.table] = f.height;
+        expansion_[f.table] = static_cast<uint32_t>(f.expansion);
+        if (!stack_.empty()) {
+            Frame& parent = stack_.back();
+            parent.height = std::max(parent.height, f.height + 1);
+            parent.expansion += f.expansion;
+            checkExpansion(parent);
+        }
+    }
+
+    void addChild(uint32_t child, uint32_t viaData) {
+        if (stack_.size() + height_[child] > kRbfMaxDepth) tooDeep(child, viaData);
+        Frame& f = stack_.back();
+        f.height = std::max(f.height, height_[child] + 1);
+        f.expansion += expansion_[child];
+        checkExpansion(f);
+    }
+
+    // Every table's expansion is kept at or below the limit, so the sums
+    // above, each of a bounded count of such terms, cannot overflow.
+    void checkExpansion(const Frame& f) {
+        if (f.expansion > limit_)
+            throw new QuorException(kSource, __LINE__, nullptr,
+                                    u"table %lu expands to more than %lu entries when walked in full, the limit for a "
+                                    u"file of %lu bytes",
+                                    f.table, limit_, image_.size);
+    }
+
+    [[noreturn]] void cycle(uint32_t child, uint32_t viaData) {
+        if (child == stack_.back().table)
+            throw new QuorException(kSource, __LINE__, nullptr,
+                                    u"table %lu contains itself (through data item %lu)", child, viaData);
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"table %lu contains itself by way of table %lu (through data item %lu)", child,
+                                stack_.back().table, viaData);
+    }
+
+    [[noreturn]] void tooDeep(uint32_t t, uint32_t viaData) {
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"tables nest more than %lu levels deep: table %lu (through data item %lu) lies too "
+                                u"far below table %lu",
+                                kRbfMaxDepth, t, viaData, start_);
+    }
+
+    const RbfImage& image_;
+    uint64_t limit_;
+    std::vector<uint8_t> state_;
+    std::vector<uint32_t> height_;
+    std::vector<uint32_t> expansion_;
+    std::vector<Frame> stack_;
+    uint64_t listed_ = 0;
+    uint32_t start_ = 0;
+};
+
+}  // namespace
+
+uint64_t rbfExpansionLimit(uint64_t fileSize) {
+    return std::min(kRbfExpansionCap, kRbfExpansionBase + kRbfExpansionPerByte * fileSize);
+}
+
+void rbfCheckGraph(const RbfImage& image) { GraphCheck(image).run(); }

@@ -1,0 +1,102 @@
+// What load() derives once the file is known to be sound: dictionary numbers
+// and sort ranks for the keys, and the order in which views hand out each
+// table's children. Sorting then compares integers, never texts.
+#include <algorithm>
+#include <numeric>
+#include <string_view>
+
+#include "attrlib/RbfImage.h"
+#include "attrlib/RgdDictionary.h"
+
+namespace {
+
+std::string_view keyText(const RbfImage& image, uint32_t k) {
+    uint32_t length;
+    const char* text = image.stringAt(image.keyOffset(k), length);
+    return {text, length};
+}
+
+}  // namespace
+
+void rbfPrepareKeys(RbfImage& image) {
+    // Keys sharing a string entry are handled once: a crafted file may point
+    // every key at one long text.
+    std::vector<uint32_t> byOffset(image.keys);
+    std::iota(byOffset.begin(), byOffset.end(), 0u);
+    auto offsetLess = [&](uint32_t a, uint32_t b) { return image.keyOffset(a) < image.keyOffset(b); };
+    if (!std::is_sorted(byOffset.begin(), byOffset.end(), offsetLess))
+        std::sort(byOffset.begin(), byOffset.end(), offsetLess);
+
+    std::vector<uint32_t> distinct;  // one key for each string entry used
+    image.keyName.assign(image.keys, 0);
+    RgdDictionary* dictionary = RgdDictionary::getSingleton();
+    for (size_t i = 0; i < byOffset.size(); ++i) {
+        uint32_t k = byOffset[i];
+        if (i > 0 && image.keyOffset(k) == image.keyOffset(byOffset[i - 1])) {
+            image.keyName[k] = image.keyName[byOffset[i - 1]];
+            continue;
+        }
+        std::string_view text = keyText(image, k);
+        image.keyName[k] = dictionary->asciiToHash(text.data(), static_cast<uint32_t>(text.size()));
+        distinct.push_back(k);
+    }
+
+    // Entries never overlap, so the texts compared here add up to the block
+    // size, and sorting reads each of them a logarithmic number of times on average.
+    std::sort(distinct.begin(), distinct.end(),
+              [&](uint32_t a, uint32_t b) { return keyText(image, a) < keyText(image, b); });
+    std::vector<uint32_t> entryRank(image.keys, 0);  // by the distinct key standing for the entry
+    uint32_t rank = 0;
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        if (i > 0 && keyText(image, distinct[i]) != keyText(image, distinct[i - 1])) ++rank;
+        entryRank[distinct[i]] = rank;
+    }
+    image.keyRank.assign(image.keys, 0);
+    uint32_t standIn = 0;
+    for (size_t i = 0; i < byOffset.size(); ++i) {
+        uint32_t k = byOffset[i];
+        if (i == 0 || image.keyOffset(k) != image.keyOffset(byOffset[i - 1])) standIn = k;
+        image.keyRank[k] = entryRank[standIn];
+    }
+}
+
+void rbfSortRun(const RbfImage& image, uint32_t* run, uint32_t count, RbfSortScratch& scratch) {
+    auto rank = [&](uint32_t d) { return image.keyRank[image.dataKey(d)]; };
+    uint32_t i = 1;
+    while (i < count && rank(run[i - 1]) <= rank(run[i])) ++i;
+    if (i >= count) return;  // already in order, as in a canonical file
+
+    scratch.keys.resize(count);
+    scratch.items.assign(run, run + count);
+    for (uint32_t j = 0; j < count; ++j) scratch.keys[j] = uint64_t(rank(run[j])) << 32 | j;
+    // The position in the low half makes every key distinct and keeps ties in file order.
+    std::sort(scratch.keys.begin(), scratch.keys.end());
+    for (uint32_t j = 0; j < count; ++j) run[j] = scratch.items[static_cast<uint32_t>(scratch.keys[j])];
+}
+
+void rbfPrepareOrder(RbfImage& image, bool sort) {
+    image.order.resize(image.indexes);
+    for (uint32_t i = 0; i < image.indexes; ++i) image.order[i] = image.indexEntry(i);
+    image.viewsSort = false;
+    if (!sort) return;
+
+    // Runs of different tables that overlap cannot all be sorted in place;
+    // identical runs (tables that share all their children) can.
+    std::vector<uint64_t> runs;
+    runs.reserve(image.tables);
+    for (uint32_t t = 0; t < image.tables; ++t)
+        if (image.childCount(t)) runs.push_back(uint64_t(image.firstChild(t)) << 32 | image.childCount(t));
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    uint64_t end = 0;
+    for (uint64_t r : runs) {
+        uint64_t first = r >> 32;
+        if (first < end) {
+            image.viewsSort = true;
+            return;
+        }
+        end = first + (r & 0xFFFFFFFFu);
+    }
+    RbfSortScratch scratch;
+    for (uint64_t r : runs) rbfSortRun(image, image.order.data() + (r >> 32), static_cast<uint32_t>(r), scratch);
+}

@@ -1,0 +1,95 @@
+// Reading an RBF file into memory. The header is read and checked first, so
+// that a short file claiming a huge content is refused before anything the
+// size of that claim is allocated.
+#include <algorithm>
+
+#include "attrlib/IFile.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfImage.h"
+
+namespace {
+
+const char16_t* const kSource = u"attrlib/RbfRead";
+
+// Reads until `count` bytes arrived or the file ended; returns the count read.
+uint64_t readFully(IFile* file, unsigned char* to, uint64_t count) {
+    uint64_t have = 0;
+    while (have < count) {
+        size_t got = file->read(to + have, 1, static_cast<size_t>(count - have));
+        if (got == 0) break;
+        have += got;
+    }
+    return have;
+}
+
+void checkHeader(const unsigned char* h, uint64_t have) {
+    if (have < kRbfHeaderSize)
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"the file holds %lu bytes, too few for the 32-byte RBF header", have);
+    if (h[0] != 0x52 || h[1] != 0x42 || h[2] != 0x46 || h[3] != 0x1A)
+        throw new QuorException(kSource, __LINE__, nullptr, u"not an RBF file: the signature is wrong");
+    if (rbfLe16(h + 4) != kRbfVersion)
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"the file is RBF version %lu, but only version 1 can be read", rbfLe16(h + 4));
+    if (rbfLe16(h + 6) & ~kRbfFlagCanonical)
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"the header's flags are %lu, but only bit 0 (the canonical layout) is known",
+                                rbfLe16(h + 6));
+}
+
+}  // namespace
+
+void rbfReadImage(IFile* file, RbfImage& image) {
+    unsigned char h[kRbfHeaderSize];
+    checkHeader(h, readFully(file, h, kRbfHeaderSize));
+
+    image.flags = rbfLe16(h + 6);
+    image.root = rbfLe32(h + 8);
+    image.tables = rbfLe32(h + 12);
+    image.indexes = rbfLe32(h + 16);
+    image.data = rbfLe32(h + 20);
+    image.keys = rbfLe32(h + 24);
+    image.stringBytes = rbfLe32(h + 28);
+    // Each term is below 2^36, so the sum cannot overflow.
+    uint64_t size = kRbfHeaderSize + uint64_t(image.tables) * kRbfTableSize + uint64_t(image.indexes) * kRbfIndexSize +
+                    uint64_t(image.data) * kRbfDataSize + uint64_t(image.keys) * kRbfKeySize + image.stringBytes;
+
+    int64_t known = file->size();
+    if (known >= 0 && uint64_t(known) != size)
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"the file is %lu bytes long, but its header describes %lu bytes", uint64_t(known),
+                                size);
+
+    // With the size known this is one allocation and one read. Otherwise the
+    // buffer grows with what actually arrives, never past the header's size.
+    uint64_t capacity = known >= 0 ? size : std::min<uint64_t>(size, 64 * 1024);
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
+    std::memcpy(bytes.get(), h, kRbfHeaderSize);
+    uint64_t have = kRbfHeaderSize;
+    for (;;) {
+        have += readFully(file, bytes.get() + have, capacity - have);
+        if (have < capacity || capacity == size) break;
+        uint64_t bigger = std::min(size, capacity * 2);
+        std::unique_ptr<unsigned char[]> grown(new unsigned char[bigger]);
+        std::memcpy(grown.get(), bytes.get(), have);
+        bytes.swap(grown);
+        capacity = bigger;
+    }
+    if (have < size)
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"the file is truncated: its header describes %lu bytes, but it holds only %lu", size,
+                                have);
+    unsigned char probe;
+    if (readFully(file, &probe, 1) != 0)
+        throw new QuorException(kSource, __LINE__, nullptr,
+                                u"the file goes on past the %lu bytes that its header describes", size);
+
+    image.bytes = std::move(bytes);
+    image.size = size;
+    const unsigned char* p = image.bytes.get();
+    image.tableAt = p + kRbfHeaderSize;
+    image.indexAt = image.tableAt + uint64_t(image.tables) * kRbfTableSize;
+    image.dataAt = image.indexAt + uint64_t(image.indexes) * kRbfIndexSize;
+    image.keyAt = image.dataAt + uint64_t(image.data) * kRbfDataSize;
+    image.block = image.keyAt + uint64_t(image.keys) * kRbfKeySize;
+}

@@ -1,0 +1,138 @@
+#include <algorithm>
+
+#include "attrlib/RbfOutput.h"
+#include "attrlib/RbfWriterImpl.h"
+
+namespace {
+
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kFlagCanonical = 1;
+
+struct Counts {
+    uint32_t tables, index, items, keys, stringBytes;
+};
+
+void putHeader(RbfOutput& out, uint16_t flags, uint32_t root, const Counts& c) {
+    out.putBytes("RBF\x1A", 4);
+    out.putU16(kVersion);
+    out.putU16(flags);
+    out.putU32(root);
+    out.putU32(c.tables);
+    out.putU32(c.index);
+    out.putU32(c.items);
+    out.putU32(c.keys);
+    out.putU32(c.stringBytes);
+}
+
+void putTables(RbfOutput& out, const std::vector<RbfTableRecord>& tables) {
+    for (const RbfTableRecord& t : tables) {
+        out.putU32(t.childCount);
+        out.putU32(t.firstIndex);
+    }
+}
+
+void putWords(RbfOutput& out, const std::vector<uint32_t>& words) {
+    for (uint32_t w : words) out.putU32(w);
+}
+
+void putItems(RbfOutput& out, const std::vector<RbfDataRecord>& items) {
+    for (const RbfDataRecord& d : items) {
+        out.putU32(d.key);
+        out.putU32(d.type);
+        out.putU32(d.value);
+    }
+}
+
+}  // namespace
+
+void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
+    RbfOutput out(file);
+    Counts counts{static_cast<uint32_t>(tables.size()), static_cast<uint32_t>(index.size()),
+                  static_cast<uint32_t>(items.size()), static_cast<uint32_t>(keyTexts.size()),
+                  static_cast<uint32_t>(block.size())};
+    putHeader(out, 0, root, counts);
+    putTables(out, tables);
+    putWords(out, index);
+    putItems(out, items);
+    putWords(out, keyTexts);
+    out.putBytes(block.data(), block.size());
+    out.flush();
+}
+
+// Renumbers everything reachable from the root along one walk: tables
+// breadth first, each table's children in key order, and every data item,
+// key and string entry at its first use on the way.
+void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
+    // String entries lie back to back, so their offsets are sorted and an
+    // entry's number is found by binary search.
+    std::vector<uint32_t> entryOffsets;
+    entryOffsets.reserve(stringCount);
+    for (size_t at = 0; at < block.size(); at += 4 + stringAt(static_cast<uint32_t>(at)).size())
+        entryOffsets.push_back(static_cast<uint32_t>(at));
+
+    std::vector<uint32_t> newTable(tables.size(), kNone);
+    std::vector<uint32_t> newItem(items.size(), kNone);
+    std::vector<uint32_t> newKey(keyTexts.size(), kNone);
+    std::vector<uint32_t> newString(entryOffsets.size(), kNone);
+
+    std::vector<uint32_t> tableOrder{root};  // old numbers, in new order
+    std::vector<RbfTableRecord> outTables;
+    std::vector<uint32_t> outIndex;
+    std::vector<RbfDataRecord> outItems;
+    std::vector<uint32_t> outKeys;
+    std::vector<uint32_t> stringOrder;  // old offsets, in new order
+    uint32_t stringBytes = 0;
+    newTable[root] = 0;
+
+    auto useString = [&](uint32_t offset) {
+        size_t entry = std::lower_bound(entryOffsets.begin(), entryOffsets.end(), offset) - entryOffsets.begin();
+        if (newString[entry] == kNone) {
+            newString[entry] = stringBytes;
+            stringBytes += static_cast<uint32_t>(4 + stringAt(offset).size());
+            stringOrder.push_back(offset);
+        }
+        return newString[entry];
+    };
+
+    std::vector<uint32_t> ranks = keyRanks();
+    std::vector<uint64_t> order;
+    for (size_t q = 0; q < tableOrder.size(); ++q) {
+        const RbfTableRecord& table = tables[tableOrder[q]];
+        sortChildren(tableOrder[q], ranks, order);
+        outTables.push_back({table.childCount, static_cast<uint32_t>(outIndex.size())});
+        for (uint64_t o : order) {
+            uint32_t old = index[table.firstIndex + static_cast<uint32_t>(o)];
+            if (newItem[old] == kNone) {
+                const RbfDataRecord& d = items[old];
+                if (newKey[d.key] == kNone) {
+                    newKey[d.key] = static_cast<uint32_t>(outKeys.size());
+                    outKeys.push_back(useString(keyTexts[d.key]));
+                }
+                uint32_t v = d.value;
+                if (d.type == kString) {
+                    v = useString(d.value);
+                } else if (d.type == kTable) {
+                    if (newTable[d.value] == kNone) {
+                        newTable[d.value] = static_cast<uint32_t>(tableOrder.size());
+                        tableOrder.push_back(d.value);
+                    }
+                    v = newTable[d.value];
+                }
+                newItem[old] = static_cast<uint32_t>(outItems.size());
+                outItems.push_back({newKey[d.key], d.type, v});
+            }
+            outIndex.push_back(newItem[old]);
+        }
+    }
+
+    RbfOutput out(file);
+    Counts counts{static_cast<uint32_t>(outTables.size()), static_cast<uint32_t>(outIndex.size()),
+                  static_cast<uint32_t>(outItems.size()), static_cast<uint32_t>(outKeys.size()), stringBytes};
+    putHeader(out, kFlagCanonical, 0, counts);
+    putTables(out, outTables);
+    putWords(out, outIndex);
+    putItems(out, outItems);
+    putWords(out, outKeys);
+    for (uint32_t offset : stringOrder) out.putBytes(block.data() + offset, 4 + stringAt(offset).size());
+    out.flush();
+}

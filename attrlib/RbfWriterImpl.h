@@ -1,0 +1,101 @@
+// Inner state of RbfWriter, shared by the files that build the tree
+// (RbfWriter.cpp), order it (RbfWriterOrder.cpp), replay it
+// (RbfWriterReplay.cpp) and write it (RbfWriterFile.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "attrlib/IAttributeTable.h"
+#include "attrlib/RbfHashIndex.h"
+#include "attrlib/RbfWriter.h"
+
+struct RbfTableRecord {
+    uint32_t childCount;
+    uint32_t firstIndex;
+};
+
+struct RbfDataRecord {
+    uint32_t key;    // file key number
+    uint32_t type;
+    uint32_t value;  // for a string, the offset of its entry in the block
+};
+
+struct RbfWriter::Impl {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint32_t kString = eAttributeString;
+    static constexpr uint32_t kBoolean = eAttributeBoolean;
+    static constexpr uint32_t kTable = eAttributeTable;
+    static constexpr uint32_t kFloat = eAttributeFloat;
+    static constexpr uint32_t kInteger = eAttributeInteger;
+
+    struct OpenTable {
+        size_t childStart;     // where its children begin in `children`
+        uint32_t heldKey;      // the key pending at pushTable, pending again at popTable
+        uint32_t childHeight;  // greatest height among its table children so far
+    };
+
+    bool caching = true;
+
+    // The records of the file, numbered and ordered as the normal layout
+    // writes them.
+    std::vector<RbfTableRecord> tables;
+    std::vector<uint16_t> heights;  // per table: levels it spans, itself included
+    std::vector<uint32_t> index;
+    std::vector<RbfDataRecord> items;
+    std::vector<uint32_t> keyTexts;         // per file key: offset of its text entry
+    std::vector<uint32_t> keyOfDictionary;  // dictionary number -> file key, or kNone
+    std::vector<char> block;                // the string block, exactly as written
+    uint32_t stringCount = 0;
+
+    RbfHashIndex stringIndex;
+    RbfHashIndex itemIndex;
+    RbfHashIndex tableIndex;
+
+    // The record counts and string bytes the file would have without caching.
+    uint64_t plainTables = 0;
+    uint64_t plainIndex = 0;
+    uint64_t plainItems = 0;
+    uint64_t plainStringBytes = 0;
+
+    // The tree under construction.
+    uint32_t pendingKey = kNone;  // dictionary number
+    bool hasValue = false;
+    uint32_t valueType = 0;
+    uint32_t value = 0;          // as in RbfDataRecord, except strings
+    std::string pendingString;  // a pending string value's bytes
+    std::vector<OpenTable> open;
+    std::vector<uint32_t> children;  // data items of the open tables, innermost last
+
+    // Building (RbfWriter.cpp).
+    uint32_t keyFor(uint32_t dictionaryNumber);
+    uint32_t addString(const char* bytes, uint32_t count, bool shared);
+    uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
+    uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
+    // The pending value as the root table: an empty table when nothing is
+    // pending, an error when a non-table is, or when tables are still open.
+    uint32_t rootTable();
+    uint64_t bytesSaved() const;
+
+    std::string_view stringAt(uint32_t offset) const;
+
+    // Ordering (RbfWriterOrder.cpp).
+    // Per file key, its position when all key texts are sorted byte-wise.
+    std::vector<uint32_t> keyRanks() const;
+    // Fills `order` with the positions of a table's children ordered by
+    // key text, ties in stored order: (rank << 32 | position), ascending.
+    void sortChildren(uint32_t table, const std::vector<uint32_t>& ranks, std::vector<uint64_t>& order) const;
+
+    void replay(RbfWriter* target, uint32_t root) const;  // RbfWriterReplay.cpp
+    void writeNormal(IFile* file, uint32_t root) const;     // RbfWriterFile.cpp
+    void writeCanonical(IFile* file, uint32_t root) const;  // RbfWriterFile.cpp
+};
+
+inline std::string_view RbfWriter::Impl::stringAt(uint32_t offset) const {
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(block.data()) + offset;
+    uint32_t length = at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
+    return std::string_view(block.data() + offset + 4, length);
+}

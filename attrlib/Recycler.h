@@ -1,0 +1,50 @@
+// Keeps freed blocks of one size for reuse. Views are handed out one per
+// entry and deleted soon after, so most of them come from here rather than
+// from the allocator. The program has no threads, so there is no locking.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+template <size_t Size, size_t Keep = 256>
+class Recycler {
+public:
+    static void* take() {
+        if (!list_.head) return ::operator new(Size);
+        Node* n = list_.head;
+        list_.head = n->next;
+        --list_.count;
+        return n;
+    }
+
+    static void give(void* p) {
+        if (!p) return;
+        if (list_.count == Keep) {
+            ::operator delete(p);
+            return;
+        }
+        Node* n = static_cast<Node*>(p);
+        n->next = list_.head;
+        list_.head = n;
+        ++list_.count;
+    }
+
+private:
+    struct Node {
+        Node* next;
+    };
+    static_assert(Size >= sizeof(Node));
+
+    struct List {
+        Node* head = nullptr;
+        size_t count = 0;
+        ~List() {
+            while (head) {
+                Node* n = head;
+                head = n->next;
+                ::operator delete(n);
+            }
+        }
+    };
+    static inline List list_;
+};

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "RbfBytes.h"
+#include "attrlib/MemoryFile.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfAttributeFile.h"
+#include "attrlib/RbfLimits.h"
+#include "attrlib/RgdDictionary.h"
+
+namespace {
+
+// A file whose size is not known in advance and that arrives in small pieces.
+class TrickleFile : public IFile {
+public:
+    TrickleFile(std::string bytes, size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+    void close() override {}
+    size_t read(void* buffer, size_t, size_t count) override {
+        size_t n = std::min({count, piece_, bytes_.size() - at_});
+        std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        return n;
+    }
+    void write(const void*, size_t, size_t) override {}
+
+private:
+    std::string bytes_;
+    size_t piece_;
+    size_t at_ = 0;
+};
+
+// The message of the QuorException* that `action` throws, or "" if none.
+std::string thrownMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (QuorException* e) {
+        std::string text = e->message.toUtf8();
+        delete e;
+        return text;
+    }
+    return "";
+}
+
+std::string loadError(const std::string& bytes, bool sized = true) {
+    RbfAttributeFile file;
+    return thrownMessage([&] {
+        if (sized) {
+            MemoryFile in(bytes);
+            file.load(&in);
+        } else {
+            TrickleFile in(bytes, 7);
+            file.load(&in);
+        }
+    });
+}
+
+std::string keyOf(IAttributeValue* v) {
+    uint32_t length;
+    const char* text = RgdDictionary::getSingleton()->hashToAscii(v->getName(), length);
+    return std::string(text, length);
+}
+
+// The tree as one line of text, every value read through its own getter.
+std::string dump(IAttributeTable* table) {
+    std::string out = "{";
+    for (uint32_t i = 0; i < table->getChildCount(); ++i) {
+        std::unique_ptr<IAttributeValue> v(table->getChild(i));
+        out += keyOf(v.get()) + "=";
+        uint32_t length;
+        switch (v->getType()) {
+            case eAttributeString: {
+                const char* s = v->getValueString(length);
+                out += "\"" + std::string(s, length) + "\"";
+                break;
+            }
+            case eAttributeBoolean: out += v->getValueBoolean() ? "true" : "false"; break;
+            case eAttributeTable: {
+                std::unique_ptr<IAttributeTable> sub(v->getValueTable());
+                out += dump(sub.get());
+                break;
+            }
+            case eAttributeFloat: out += std::to_string(v->getValueFloat()) + "f"; break;
+            case eAttributeInteger: out += std::to_string(v->getValueInteger()); break;
+            default: out += "?" + std::to_string(v->getType());
+        }
+        out += ";";
+    }
+    return out + "}";
+}
+
+std::string loadAndDump(const std::string& bytes, bool sort = true) {
+    RbfAttributeFile file;
+    file.setSortValues(sort);
+    MemoryFile in(bytes);
+    file.load(&in);
+    std::unique_ptr<IAttributeTable> root(file.getRootTable());
+    return dump(root.get());
+}
+
+// A sound file holding every type, an unknown type code and a nested table.
+RbfBytes everyType() {
+    RbfBytes b;
+    uint32_t name = b.addKey("name"), flag = b.addKey("flag"), sub = b.addKey("sub"), x = b.addKey("x"),
+             y = b.addKey("y"), odd = b.addKey("odd");
+    uint32_t text = b.addString("te\"xt");
+    uint32_t ix = b.addItem(x, eAttributeInteger, static_cast<uint32_t>(-5));
+    uint32_t iy = b.addItem(y, eAttributeFloat, std::bit_cast<uint32_t>(1.5f));
+    uint32_t inner = b.addTable({ix, iy});
+    uint32_t iname = b.addItem(name, eAttributeString, text);
+    uint32_t iflag = b.addItem(flag, eAttributeBoolean, 1);
+    uint32_t isub = b.addItem(sub, eAttributeTable, inner);
+    uint32_t iodd = b.addItem(odd, 9, 0xDEADBEEF);
+    b.root = b.addTable({iname, iflag, isub, iodd});
+    return b;
+}
+
+TEST(RbfLoader, ReadsEveryTypeInKeyOrder) {
+    EXPECT_EQ(loadAndDump(everyType().bytes()),
+              "{flag=true;name=\"te\"xt\";odd=?9;sub={x=-5;y=1.500000f;};}");
+    EXPECT_EQ(loadAndDump(everyType().bytes(), false),
+              "{name=\"te\"xt\";flag=true;sub={x=-5;y=1.500000f;};odd=?9;}");
+}
+
+TEST(RbfLoader, ValueAccessorsAndWrongTypes) {
+    RbfAttributeFile file;
+    std::string bytes = everyType().bytes();
+    MemoryFile in(bytes);
+    file.load(&in);
+    EXPECT_EQ(file.getTableCount(), 2u);
+    EXPECT_EQ(file.getDataCount(), 6u);
+    EXPECT_EQ(file.getKeyCount(), 6u);
+    EXPECT_FALSE(file.isCanonical());
+    file.setSortValues(true);
+    std::unique_ptr<IAttributeTable> root(file.getRootTable());
+    EXPECT_EQ(root->getTableNumber(), 1u);
+    std::unique_ptr<IAttributeValue> flag(root->getChild(0)), name(root->getChild(1)), odd(root->getChild(2));
+
+    uint32_t length;
+    const char* flagText = flag->getNameText(length);
+    EXPECT_EQ(std::string(flagText, length), "flag");
+    EXPECT_EQ(flag->getName(), RgdDictionary::getSingleton()->asciiToHash("flag", 4));
+    EXPECT_EQ(flag->getDataNumber(), 3u);
+    EXPECT_STREQ(flag->getTypeName(), "boolean");
+    EXPECT_STREQ(odd->getTypeName(), "unknown");
+    EXPECT_EQ(odd->getRawValue(), 0xDEADBEEFu);
+    // The string is a view of the loaded bytes: the same place every time.
+    uint32_t again;
+    EXPECT_EQ(name->getValueString(length), name->getValueString(again));
+    EXPECT_EQ(length, 5u);
+
+    EXPECT_EQ(thrownMessage([&] { name->getValueInteger(); }), "data item 2 is of type string, not integer");
+    EXPECT_EQ(thrownMessage([&] { flag->getValueString(length); }), "data item 3 is of type boolean, not string");
+    EXPECT_EQ(thrownMessage([&] { odd->getValueTable(); }), "data item 5 is of type unknown, not table");
+    EXPECT_EQ(thrownMessage([&] { odd->getValueTableNumber(); }), "data item 5 is of type unknown, not table");
+    EXPECT_EQ(thrownMessage([&] { odd->getValueFloat(); }), "data item 5 is of type unknown, not float");
+    EXPECT_EQ(thrownMessage([&] { name->getValueBoolean(); }), "data item 2 is of type string, not boolean");
+    EXPECT_EQ(thrownMessage([&] { root->getChild(4); }), "table 1 has 4 children, so no child 4");
+}
+
+TEST(RbfLoader, NothingIsVisibleBeforeOrAfterAFailedLoad) {
+    RbfAttributeFile file;
+    EXPECT_EQ(thrownMessage([&] { file.getRootTable(); }), "no RBF file is loaded");
+    std::string goodFile = everyType().bytes();
+    MemoryFile good(goodFile);
+    file.load(&good);
+    std::string shortFile = "RBF";
+    MemoryFile bad(shortFile);
+    EXPECT_NE(thrownMessage([&] { file.load(&bad); }), "");
+    EXPECT_EQ(file.getTableCount(), 0u);
+    EXPECT_EQ(thrownMessage([&] { file.getRootTable(); }), "no RBF file is loaded");
+}
+
+TEST(RbfLoader, SortsByKeyBytesWithTiesInFileOrder) {
+    RbfBytes b;
+    uint32_t high = b.addKey("\xC3\xA9"), z = b.addKey("z"), a = b.addKey("a"), ab = b.addKey("ab"),
+             empty = b.addKey(""), a2 = b.addKey("a");  // a second key with the text "a"
+    b.root = b.addTable({b.addItem(high, eAttributeInteger, 1), b.addItem(a, eAttributeInteger, 2),
+                         b.addItem(z, eAttributeInteger, 3), b.addItem(ab, eAttributeInteger, 4),
+                         b.addItem(a2, eAttributeInteger, 5), b.addItem(a, eAttributeInteger, 6),
+                         b.addItem(empty, eAttributeInteger, 7)});
+    EXPECT_EQ(loadAndDump(b.bytes()), "{=7;a=2;a=5;a=6;ab=4;z=3;\xC3\xA9=1;}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false), "{\xC3\xA9=1;a=2;z=3;ab=4;a=5;a=6;=7;}");
+}
+
+TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
+    RbfBytes b;
+    uint32_t kc = b.addKey("c"), kb = b.addKey("b"), ka = b.addKey("a"), kt = b.addKey("t"), ku = b.addKey("u");
+    b.index = {b.addItem(kc, eAttributeInteger, 1), b.addItem(kb, eAttributeInteger, 2),
+               b.addItem(ka, eAttributeInteger, 3)};
+    b.tables.push_back({3, 0});  // c b a
+    b.tables.push_back({2, 1});  // b a, overlapping the run above
+    b.tables.push_back({3, 0});  // the same run as table 0
+    uint32_t t0 = b.addItem(kt, eAttributeTable, 0), t1 = b.addItem(ku, eAttributeTable, 1),
+             t2 = b.addItem(kt, eAttributeTable, 2);
+    b.root = b.addTable({t1, t0, t2, t0});
+    EXPECT_EQ(loadAndDump(b.bytes()), "{t={a=3;b=2;c=1;};t={a=3;b=2;c=1;};t={a=3;b=2;c=1;};u={a=3;b=2;};}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false), "{u={b=2;a=3;};t={c=1;b=2;a=3;};t={c=1;b=2;a=3;};t={c=1;b=2;a=3;};}");
+}
+
+TEST(RbfLoader, ReadsAFileOfUnknownSizeInPieces) {
+    RbfBytes b;
+    std::vector<uint32_t> items;
+    for (uint32_t i = 0; i < 20000; ++i) items.push_back(b.addItem(b.addKey("k" + std::to_string(i)), 4, i));
+    b.root = b.addTable(items);
+    b.flags = 1;
+    std::string bytes = b.bytes();
+    ASSERT_GT(bytes.size(), 256u * 1024);
+    RbfAttributeFile file;
+    TrickleFile in(bytes, 4093);
+    file.load(&in);
+    EXPECT_TRUE(file.isCanonical());
+    std::unique_ptr<IAttributeTable> root(file.getRootTable());
+    ASSERT_EQ(root->getChildCount(), 20000u);
+    std::unique_ptr<IAttributeValue> first(root->getChild(0));
+    EXPECT_EQ(keyOf(first.get()), "k0");
+}
+
+// A chain of `levels` tables, each holding the next `fanOut` times.
+RbfBytes chain(uint32_t levels, uint32_t fanOut) {
+    RbfBytes b;
+    uint32_t key = b.addKey("t");
+    uint32_t below = b.addTable({});
+    for (uint32_t level = 1; level < levels; ++level) {
+        uint32_t item = b.addItem(key, eAttributeTable, below);
+        below = b.addTable(std::vector<uint32_t>(fanOut, item));
+    }
+    b.root = below;
+    return b;
+}
+
+TEST(RbfLoader, NestingBound) {
+    EXPECT_EQ(loadError(chain(kRbfMaxDepth, 1).bytes()), "");
+    EXPECT_EQ(loadError(chain(kRbfMaxDepth + 1, 1).bytes()),
+              "tables nest more than 1024 levels deep: table 0 (through data item 0) lies too far below table 1024");
+}
+
+TEST(RbfLoader, ExpansionBound) {
+    // About a million entries from a few hundred bytes pass; 2^41 do not.
+    EXPECT_EQ(loadError(chain(20, 2).bytes()), "");
+    RbfBytes bomb = chain(41, 2);
+    uint64_t size = bomb.bytes().size();
+    uint64_t limit = std::min(kRbfExpansionCap, kRbfExpansionBase + kRbfExpansionPerByte * size);
+    std::string message = loadError(bomb.bytes());
+    EXPECT_NE(message.find(" expands to more than " + std::to_string(limit) +
+                           " entries when walked in full, the limit for a file of " + std::to_string(size) + " bytes"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.rfind("table ", 0), 0u) << message;
+
+    // Many tables listing the same long run cost the check, not the output.
+    RbfBytes wide;
+    uint32_t item = wide.addItem(wide.addKey("k"), eAttributeInteger, 0);
+    wide.index.assign(4096, item);
+    wide.tables.assign(3000, RbfBytes::Table{4096, 0});
+    EXPECT_NE(loadError(wide.bytes()).find("the tables list more than "), std::string::npos);
+}
+
+struct BrokenCase {
+    const char* name;
+    std::function<void(RbfBytes&)> breakIt;
+    std::string message;
+};
+
+TEST(RbfLoader, RefusesEachBrokenRecord) {
+    const BrokenCase cases[] = {
+        {"signature", [](RbfBytes& b) { b.signature = "RBX\x1A"; }, "not an RBF file: the signature is wrong"},
+        {"version", [](RbfBytes& b) { b.version = 2; }, "the file is RBF version 2, but only version 1 can be read"},
+        {"flags", [](RbfBytes& b) { b.flags = 3; },
+         "the header's flags are 3, but only bit 0 (the canonical layout) is known"},
+        {"size", [](RbfBytes& b) { b.blockSize = 200; },
+         "the file is 217 bytes long, but its header describes 368 bytes"},
+        {"no tables",
+         [](RbfBytes& b) {
+             b.tables.clear();
+             b.index.clear();
+         },
+         "the file holds no tables, so it has no root table"},
+        {"root", [](RbfBytes& b) { b.root = 2; }, "the root is table 2, but the file holds 2 tables"},
+        {"children range", [](RbfBytes& b) { b.tables[0].first = 5; },
+         "table 0 lists 2 children from index entry 5, but the index holds 6 entries"},
+        {"index entry", [](RbfBytes& b) { b.index[3] = 6; },
+         "index entry 3 refers to data item 6, but the file holds 6 data items"},
+        {"entry length", [](RbfBytes& b) { b.block[0] = 100; },
+         "the string entry at offset 0 claims 100 bytes, but only 45 bytes of the string block follow its length"},
+        {"block tail", [](RbfBytes& b) { b.block += "ab"; },
+         "the string block (51 bytes) ends inside the length of the string entry at offset 49"},
+        {"key offset", [](RbfBytes& b) { b.keys[2] = 49; },
+         "key 2 refers to offset 49 of the string block, but the block holds 49 bytes"},
+        {"key inside entry", [](RbfBytes& b) { b.keys[2] = 1; },
+         "key 2 refers to offset 1 of the string block, which is not the start of a string entry"},
+        {"data key", [](RbfBytes& b) { b.data[4].key = 6; },
+         "data item 4 refers to key 6, but the file holds 6 keys"},
+        {"string value", [](RbfBytes& b) { b.data[2].value = 1000; },
+         "data item 2 refers to offset 1000 of the string block, but the block holds 49 bytes"},
+        {"string inside entry", [](RbfBytes& b) { b.data[2].value = 1; },
+         "data item 2 refers to offset 1 of the string block, which is not the start of a string entry"},
+        {"boolean", [](RbfBytes& b) { b.data[3].value = 2; },
+         "data item 3 is a boolean of value 2, but a boolean is 0 or 1"},
+        {"table value", [](RbfBytes& b) { b.data[4].value = 99; },
+         "data item 4 refers to table 99, but the file holds 2 tables"},
+        {"contains itself", [](RbfBytes& b) { b.data[4].value = 1; },
+         "table 1 contains itself (through data item 4)"},
+        {"two-table cycle",
+         [](RbfBytes& b) {
+             b.data[0] = {2, eAttributeTable, 1};
+         },
+         "table 1 contains itself by way of table 0 (through data item 0)"},
+    };
+    for (const BrokenCase& c : cases) {
+        RbfBytes b = everyType();
+        c.breakIt(b);
+        EXPECT_EQ(loadError(b.bytes()), c.message) << c.name;
+        EXPECT_EQ(loadError(b.bytes(), false).empty(), c.message.empty()) << c.name;
+    }
+}
+
+TEST(RbfLoader, NamesTheRecordInALargerFile) {
+    RbfBytes b;
+    uint32_t key = b.addKey("k");
+    for (int i = 0; i < 18; ++i) b.addItem(key, eAttributeInteger, 0);
+    for (int i = 0; i < 12; ++i) b.addTable({});
+    b.data[17] = {key, eAttributeTable, 99};
+    EXPECT_EQ(loadError(b.bytes()), "data item 17 refers to table 99, but the file holds 12 tables");
+}
+
+TEST(RbfLoader, RefusesShortAndOverlongFiles) {
+    std::string good = everyType().bytes();
+    EXPECT_EQ(loadError(good.substr(0, 10)), "the file holds 10 bytes, too few for the 32-byte RBF header");
+    EXPECT_EQ(loadError(""), "the file holds 0 bytes, too few for the 32-byte RBF header");
+    EXPECT_EQ(loadError(good.substr(0, 100), false),
+              "the file is truncated: its header describes 217 bytes, but it holds only 100");
+    EXPECT_EQ(loadError(good + "x", false), "the file goes on past the 217 bytes that its header describes");
+    for (size_t n = 0; n < good.size(); ++n) EXPECT_NE(loadError(good.substr(0, n), n % 2 == 0), "") << n;
+
+    // 40 bytes claiming 4 billion tables are refused before anything that
+    // size is allocated (the sanitizer build would report the attempt).
+    RbfBytes huge;
+    huge.tableCount = 0xFFFFFFFFu;
+    huge.block = "12345678";
+    std::string claim = huge.bytes();
+    ASSERT_EQ(claim.size(), 40u);
+    EXPECT_EQ(loadError(claim), "the file is 40 bytes long, but its header describes 34359738400 bytes");
+    EXPECT_EQ(loadError(claim, false),
+              "the file is truncated: its header describes 34359738400 bytes, but it holds only 40");
+}
+
+// Random damage to a sound file must end in a refusal or in a file whose
+// every value can be read; the sanitizer build checks the reads.
+TEST(RbfLoader, SurvivesRandomDamage) {
+    const std::string good = everyType().bytes();
+    std::mt19937 random(12345);
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        int hits = 1 + random() % 4;
+        for (int h = 0; h < hits; ++h) {
+            size_t at = random() % bytes.size();
+            bytes[at] = static_cast<char>(random() % 3 == 0 ? bytes[at] ^ (1 << random() % 8) : random() % 256);
+        }
+        for (bool sort : {true, false}) {
+            try {
+                loadAndDump(bytes, sort);
+                ++loaded;
+            } catch (QuorException* e) {
+                delete e;
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+}  // namespace

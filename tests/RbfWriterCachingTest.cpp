@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/RbfWriterSupport.h"
+
+namespace {
+
+using rbftest::Parsed;
+using rbftest::parse;
+using rbftest::writeText;
+
+// Key text "a" equals string value "a"; b and d hold equal tables; e holds
+// the same entries as b in another order.
+const char* const kShared =
+    R"({ a: "a"; b: { a: "a"; c: 1; }; d: { a: "a"; c: 1; }; e: { c: 1; a: "a"; }; })";
+
+struct Counts {
+    uint32_t tables, index, items, keys, strings;
+};
+
+Counts countsOf(const RbfWriter& w) {
+    return {w.getTableCount(), w.getIndexCount(), w.getDataCount(), w.getKeyCount(), w.getStringCount()};
+}
+
+TEST(RbfWriterCaching, StoresEqualThingsOnce) {
+    RbfWriter w;
+    Parsed p = parse(writeText(kShared, {}, &w));
+    Counts c = countsOf(w);
+    EXPECT_EQ(c.tables, 3u);   // b and d share one table; e's order differs
+    EXPECT_EQ(c.items, 5u);    // a="a", c=1, b, d, e
+    EXPECT_EQ(c.index, 8u);    // 2 + 2 + 4
+    EXPECT_EQ(c.keys, 5u);
+    EXPECT_EQ(c.strings, 5u);  // "a" serves as key text and value
+    ASSERT_EQ(p.tables.size(), 3u);
+    const Parsed::Item& b = p.items[p.index[p.tables[p.root].second + 1]];
+    const Parsed::Item& d = p.items[p.index[p.tables[p.root].second + 2]];
+    EXPECT_EQ(b.value, d.value);
+    EXPECT_EQ(p.keys[p.items[0].key], p.items[0].value);  // key "a" and value "a" share the entry
+}
+
+TEST(RbfWriterCaching, OffSharesNothing) {
+    RbfWriter w;
+    Parsed p = parse(writeText(kShared, {.caching = false}, &w));
+    Counts c = countsOf(w);
+    EXPECT_EQ(c.tables, 4u);
+    EXPECT_EQ(c.items, 10u);
+    EXPECT_EQ(c.index, 10u);
+    EXPECT_EQ(c.keys, 5u);
+    EXPECT_EQ(c.strings, 9u);  // five key texts, four values "a"
+    EXPECT_EQ(w.getBytesSavedByCaching(), 0u);
+
+    std::set<uint32_t> offsets(p.keys.begin(), p.keys.end());
+    std::set<uint32_t> indexed, tableValues;
+    for (uint32_t item : p.index) EXPECT_TRUE(indexed.insert(item).second) << "item " << item << " shared";
+    for (const Parsed::Item& item : p.items) {
+        if (item.type == 0) {
+            EXPECT_TRUE(offsets.insert(item.value).second) << "string entry shared";
+        } else if (item.type == 2) {
+            EXPECT_TRUE(tableValues.insert(item.value).second) << "table shared";
+        }
+    }
+}
+
+TEST(RbfWriterCaching, BytesSavedIsTheSizeDifference) {
+    const char* const cases[] = {
+        "",
+        "{}",
+        R"({ name: "x"; n: 5; sub: { name: "x"; }; })",
+        kShared,
+        R"({ a: { b: { c: "deep"; }; }; x: { b: { c: "deep"; }; }; deep: "deep"; })",
+        R"({ s: "same"; t: "same"; u: "same"; s: "same"; e: {}; f: {}; g: { }; })",
+        R"({ k: 1; k: 1; k: 1; k: 1; k: 1.5f; k: 1.5f; k: true; k: true; })",
+    };
+    for (const char* text : cases) {
+        RbfWriter cached, plain;
+        size_t cachedSize = writeText(text, {}, &cached).size();
+        size_t plainSize = writeText(text, {.caching = false}, &plain).size();
+        EXPECT_EQ(cached.getBytesSavedByCaching(), plainSize - cachedSize) << text;
+        EXPECT_EQ(plain.getBytesSavedByCaching(), 0u) << text;
+        // The statistics describe the first writer, so the alternative
+        // layout does not change them.
+        RbfWriter rewritten;
+        writeText(text, {.canonical = true}, &rewritten);
+        EXPECT_EQ(rewritten.getBytesSavedByCaching(), cached.getBytesSavedByCaching()) << text;
+        EXPECT_EQ(rewritten.getTableCount(), cached.getTableCount()) << text;
+    }
+}
+
+TEST(RbfWriterCaching, CountersAreLive) {
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    w.setKey("k", 1);
+    w.setValueString("v", 1);
+    EXPECT_EQ(w.getDataCount(), 0u);  // nothing is stored before setTable
+    w.setTable();
+    EXPECT_EQ(w.getDataCount(), 1u);
+    EXPECT_EQ(w.getKeyCount(), 1u);
+    EXPECT_EQ(w.getStringCount(), 2u);
+    EXPECT_EQ(w.getStringBytes(), 10u);
+    EXPECT_EQ(w.getTableCount(), 0u);
+    w.popTable();
+    EXPECT_EQ(w.getTableCount(), 1u);
+    EXPECT_EQ(w.getIndexCount(), 1u);
+    w.initialise();
+    EXPECT_EQ(countsOf(w).items + w.getTableCount() + w.getStringBytes(), 0u);
+}
+
+}  // namespace
