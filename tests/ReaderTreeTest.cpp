@@ -63,9 +63,8 @@ TEST(ReaderTrees, ShortReadsGiveTheSameFile) {
 
 TEST(ReaderTrees, AnOutermostValueThatIsNoTableIsRefusedByTheWriter) {
     // The reader accepts it; the writer refuses to write it.
-    std::string outcome = describeText("5;");
-    EXPECT_TRUE(outcome.starts_with("error: ")) << outcome;
-    EXPECT_EQ(outcome.find("Error while reading text file"), std::string::npos) << outcome;
+    EXPECT_EQ(describeText("5;"), "error: The outermost value must be a table");
+    EXPECT_EQ(describeText("\"x\""), "error: The outermost value must be a table");
 }
 
 TEST(ReaderTrees, DeepestNestingIsAccepted) {
