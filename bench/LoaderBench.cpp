@@ -146,4 +146,3 @@ BENCHMARK(BM_LoadOnly)->ArgName("sort")->Arg(1)->Arg(0)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -146,4 +146,3 @@ BENCHMARK(BM_WriteCanonical)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
