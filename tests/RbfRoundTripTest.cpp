@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "attrlib/IFile.h"
 #include "attrlib/RbfLimits.h"
 #include "tests/RbfTreeModel.h"
 
@@ -40,9 +42,10 @@ void expectRoundTrip(const Table& tree) {
     }
 }
 
-TEST(RbfRoundTrip, EveryTypeAndItsEdgeValues) {
+// Every type with its edge values.
+Table edgeValues() {
     const std::string nul("a\0b", 3);
-    Table tree{{
+    return Table{{
         // Equal bits under one key, told apart by type alone; the empty
         // table closes first, so in the normal layout it is table 0.
         table("same", Table{}),
@@ -77,7 +80,22 @@ TEST(RbfRoundTrip, EveryTypeAndItsEdgeValues) {
         table("none", Table{}),
         table("sub", Table{{integer("x", 1), table("deeper", Table{{text("s", nul)}}), text("x", "")}}),
     }};
-    expectRoundTrip(tree);
+}
+
+TEST(RbfRoundTrip, EveryTypeAndItsEdgeValues) { expectRoundTrip(edgeValues()); }
+
+// Through the system's own files: small writes gathered, large ones direct.
+TEST(RbfRoundTrip, ThroughFilesOnDisk) {
+    const Table tree = edgeValues();
+    const QuorString path = QuorString::fromUtf8(testing::TempDir() + "rbf_round_trip.rbf");
+    for (bool canonical : {false, true}) {
+        std::unique_ptr<IFile> out(QuorOpenFile(path, eFileOpenWrite));
+        writeTo(out.get(), tree, {.caching = true, .canonical = canonical});
+        out->close();
+        std::unique_ptr<IFile> in(QuorOpenFile(path, eFileOpenRead));
+        EXPECT_EQ(load(in.get(), true), arranged(tree, true));
+    }
+    std::remove(path.toUtf8().c_str());
 }
 
 // Keys are bytes: empty, with zero bytes, above 0x7F, prefixes of each
@@ -98,6 +116,7 @@ TEST(RbfRoundTrip, KeysSortByteWiseWithTiesInStoredOrder) {
         integer("B", 11),
         integer("ab", 12),
         integer("", 13),
+        integer(std::string(20000, 'k'), 14),  // a key too long for the dictionary's shared blocks
         integer("dup", 1),  // equal to the first entry in every respect
         table("t", Table{{integer("k", 2), integer("k", 1), integer("j", 0), integer("k", 2)}}),
     }};

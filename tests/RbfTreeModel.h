@@ -140,21 +140,25 @@ struct WriteOptions {
     bool canonical = false;  // replayed into a second writer, written canonically
 };
 
-inline std::string write(const Table& root, WriteOptions options) {
+inline void writeTo(IFile* file, const Table& root, WriteOptions options) {
     RbfWriter w;
     w.setCachingEnabled(options.caching);
     w.initialise();
     std::map<const Table*, uint32_t> fed;
     w.setValueTable(feed(w, root, fed));
-    MemoryFile out;
     if (options.canonical) {
         RbfWriter target;
         target.initialise();
         w.rewriteInAltLayout(&target);
-        target.writeToFile(&out, true);
+        target.writeToFile(file, true);
     } else {
-        w.writeToFile(&out, false);
+        w.writeToFile(file, false);
     }
+}
+
+inline std::string write(const Table& root, WriteOptions options) {
+    MemoryFile out;
+    writeTo(&out, root, options);
     return out.written();
 }
 
@@ -197,13 +201,12 @@ inline Table read(IAttributeTable* t) {
     return out;
 }
 
-// Loads `bytes` and reads the whole tree; a refused file fails the test.
-inline Table load(const std::string& bytes, bool sort, bool* canonical = nullptr) {
+// Loads `in` and reads the whole tree; a refused file fails the test.
+inline Table load(IFile* in, bool sort, bool* canonical = nullptr) {
     RbfAttributeFile file;
     file.setSortValues(sort);
-    MemoryFile in(bytes);
     try {
-        file.load(&in);
+        file.load(in);
     } catch (QuorException* e) {
         ADD_FAILURE() << "load refused the file: " << e->message.toUtf8();
         delete e;
@@ -212,6 +215,11 @@ inline Table load(const std::string& bytes, bool sort, bool* canonical = nullptr
     if (canonical) *canonical = file.isCanonical();
     std::unique_ptr<IAttributeTable> root(file.getRootTable());
     return read(root.get());
+}
+
+inline Table load(const std::string& bytes, bool sort, bool* canonical = nullptr) {
+    MemoryFile in(bytes);
+    return load(&in, sort, canonical);
 }
 
 }  // namespace rbfmodel
