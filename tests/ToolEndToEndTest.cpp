@@ -356,4 +356,44 @@ TEST_F(Tool, ListedFileThatWouldOverwriteItselfOrTheList) {
     EXPECT_EQ(get("list.txt"), "x\nlist.rbf\n");
 }
 
+TEST_F(Tool, ExampleRoundTripWithUcsComments) {
+    fs::copy_file(fs::path(HALVANE_EXAMPLES_DIR) / "unit.txt", dir / "unit.txt");
+    fs::copy_file(fs::path(HALVANE_EXAMPLES_DIR) / "unit.ucs", dir / "unit.ucs");
+    ToolRun toRbf = run({"-i", "unit.txt"});
+    EXPECT_EQ(toRbf.status, 0);
+    EXPECT_EQ(toRbf.out, kBanner + kToRbf + kDone);
+    EXPECT_EQ(toRbf.err, "");
+    ToolRun toText = run({"-q", "-i", "unit.rbf", "-o", "back.txt", "-u", "unit.ucs"});
+    EXPECT_EQ(toText.status, 0);
+    EXPECT_EQ(toText.out, "");
+    EXPECT_EQ(toText.err, "");
+    EXPECT_EQ(get("back.txt"),
+              "-- Made by Halvane\r\n{\r\n"
+              "| can_capture: true;\r\n| can_garrison: true;\r\n"
+              "| cost: {\r\n| | build_time: 28.5f;\r\n| | manpower: 340;\r\n| | munitions: 0;\r\n| };\r\n"
+              "| description: 10251; -- Tough, slow infantry that holds ground under fire.\r\n"
+              "| health: {\r\n| | armour: 1.25f;\r\n| | hitpoints: 180;\r\n| | regeneration: 0.05f;\r\n| };\r\n"
+              "| icon: \"icons/units/heavy_infantry\";\r\n| is_vehicle: false;\r\n"
+              "| movement: {\r\n| | acceleration: 1.5f;\r\n| | rotation_rate: 90;\r\n| | speed: 3.2f;\r\n| };\r\n"
+              "| screen_name: 10250; -- Heavy Infantry Squad\r\n| squad_size: 6;\r\n"
+              "| unit_name: \"heavy_infantry\";\r\n"
+              "| weapons: {\r\n"
+              "| | primary: {\r\n| | | accuracy: 0.65f;\r\n| | | damage: 12;\r\n| | | range: 35f;\r\n"
+              "| | | reload_time: 2.25f;\r\n| | | screen_name: 10260; -- Service Rifle\r\n"
+              "| | | weapon_name: \"rifle_standard\";\r\n| | };\r\n"
+              "| | secondary: {\r\n| | | cooldown: 30f;\r\n| | | damage: 80;\r\n| | | range: 20f;\r\n"
+              "| | | screen_name: 10261; -- Frag Grenade\r\n| | | weapon_name: \"grenade_frag\";\r\n| | };\r\n"
+              "| };\r\n};\r\n");
+}
+
+TEST_F(Tool, TextSyntaxErrorIsFatal) {
+    put("bad.txt", "{ x = 5; }");
+    ToolRun r = run({"-i", "bad.txt"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner + kToRbf);
+    EXPECT_EQ(r.err,
+              "Fatal exception:\n.\\main:633 - Error while reading text file; on line 1, at \"= 5; }\":\n"
+              "Invalid character (was expecting a ':')\n");
+}
+
 }  // namespace
