@@ -146,6 +146,31 @@ TEST_F(UcsFileTest, RefusesMalformedLinesNamingFileAndLine) {
     EXPECT_EQ(loadError(""), "");
 }
 
+TEST_F(UcsFileTest, MemoryLoadReadsAndRefusesLikeFileLoad) {
+    for (const std::string& bytes : {kSample, utf16le(kSample)}) {
+        UcsFile fromFile, fromMemory;
+        fromFile.loadFromFile(write("same.ucs", bytes));
+        fromMemory.loadFromMemory(bytes.data(), bytes.size(), u"memory");
+        EXPECT_EQ(fromMemory.getEntryCount(), fromFile.getEntryCount());
+        for (uint32_t number : {5u, 7u, 8u, 42u, 100u, 4294967295u})
+            EXPECT_EQ(textOf(fromMemory, number), textOf(fromFile, number)) << number;
+    }
+
+    UcsFile ucs;
+    const std::string good = "1\tkept\n", bad = "2\tx\nbad\n";
+    ucs.loadFromMemory(good.data(), good.size(), u"first");
+    try {
+        ucs.loadFromMemory(bad.data(), bad.size(), u"names.ucs");
+        ADD_FAILURE() << "no error";
+    } catch (QuorException* e) {
+        EXPECT_EQ(e->message.toUtf8(),
+                  "UCS file 'names.ucs', line 2: expected a number, a tab and a text, but found no tab");
+        delete e;
+    }
+    EXPECT_EQ(textOf(ucs, 1), u"kept");
+    EXPECT_EQ(ucs[2], nullptr);
+}
+
 TEST_F(UcsFileTest, MissingFileIsNamed) {
     QuorString path = QuorString::fromUtf8((dir_ / "absent.ucs").string());
     UcsFile ucs;
