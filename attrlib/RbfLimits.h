@@ -22,3 +22,6 @@ inline constexpr uint64_t kRbfExpansionBase = uint64_t(1) << 20;
 inline constexpr uint64_t kRbfExpansionPerByte = 256;
 inline constexpr uint64_t kRbfExpansionCap = uint64_t(1) << 28;
 static_assert(kRbfExpansionCap < (uint64_t(1) << 32));
+
+// The number of entries a file of `fileSize` bytes may expand to.
+uint64_t rbfExpansionLimit(uint64_t fileSize);
