@@ -12,7 +12,6 @@
 
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriter.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/LoadedTree.h"
@@ -53,9 +52,9 @@ void checkTextWalk(std::string_view bytes) {
 }
 
 // Writes the tree again with the writer, caching on and off, and loads the
-// result. It must load unless its expansion exceeds the bound for the new
-// file's size, which may be smaller than the original.
-void checkNormalLayout(IAttributeTable* plainRoot, uint64_t expansion, bool caching) {
+// result. It must load unless it exceeds the bounds for the new file's size,
+// which may be smaller than the original.
+void checkNormalLayout(IAttributeTable* plainRoot, const TreeFacts& facts, bool caching) {
     RbfWriter writer;
     writer.setCachingEnabled(caching);
     writer.initialise();
@@ -66,8 +65,7 @@ void checkNormalLayout(IAttributeTable* plainRoot, uint64_t expansion, bool cach
     RbfAttributeFile again;
     again.setSortValues(false);
     bool refused = load(again, out.written()).has_value();
-    fuzzCheck(refused == (expansion > rbfExpansionLimit(out.written().size())),
-              "a file from the writer loads or not against its expansion bound");
+    fuzzCheck(refused != facts.fitsFileOf(out.written().size()), "a file from the writer loads or not against its bounds");
     if (refused) return;
     TablePtr root(again.getRootTable());
     expectSameTree(plainRoot, root.get(), caching ? "normal layout" : "normal layout without caching");
@@ -86,12 +84,11 @@ std::string canonicalBytes(IAttributeTable* root) {
 
 // The canonical layout holds the sorted tree, and writing it again from
 // itself gives the same bytes.
-void checkCanonicalLayout(IAttributeTable* sortedRoot, uint64_t expansion) {
+void checkCanonicalLayout(IAttributeTable* sortedRoot, const TreeFacts& facts) {
     std::string bytes = canonicalBytes(sortedRoot);
     RbfAttributeFile again;
     bool refused = load(again, bytes).has_value();
-    fuzzCheck(refused == (expansion > rbfExpansionLimit(bytes.size())),
-              "a canonical file loads or not against its expansion bound");
+    fuzzCheck(refused != facts.fitsFileOf(bytes.size()), "a canonical file loads or not against its bounds");
     if (refused) return;
     fuzzCheck(again.isCanonical(), "a canonical file without its flag");
     TablePtr root(again.getRootTable());
@@ -114,12 +111,12 @@ void checkFile(std::string_view bytes) {
 
     TablePtr sortedRoot(sorted.getRootTable()), plainRoot(plain.getRootTable());
     TreeFacts facts = measureTree(plainRoot.get());
-    fuzzCheck(facts.expansion <= rbfExpansionLimit(bytes.size()), "a loaded file expands past its bound");
+    fuzzCheck(facts.fitsFileOf(bytes.size()), "a loaded file passes its bounds");
     expectSortedTree(plainRoot.get(), sortedRoot.get());
     if (!facts.knownTypes) return;
-    checkNormalLayout(plainRoot.get(), facts.expansion, true);
-    checkNormalLayout(plainRoot.get(), facts.expansion, false);
-    checkCanonicalLayout(sortedRoot.get(), facts.expansion);
+    checkNormalLayout(plainRoot.get(), facts, true);
+    checkNormalLayout(plainRoot.get(), facts, false);
+    checkCanonicalLayout(sortedRoot.get(), facts);
 }
 
 uint32_t word(std::string_view bytes, size_t at) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "attrlib/RbfLimits.h"
 #include "attrlib/RgdDictionary.h"
 #include "fuzz/FuzzCheck.h"
 
@@ -32,42 +33,52 @@ std::string_view stringValue(IAttributeValue* v) {
 class Measure {
 public:
     TreeFacts run(IAttributeTable* root) {
-        facts_.expansion = visit(root);
+        Sizes sizes = visit(root);
+        facts_.expansion = sizes.entries;
+        facts_.text = sizes.text;
         return facts_;
     }
 
 private:
-    uint64_t visit(IAttributeTable* table) {
-        auto known = expansion_.find(table->getTableNumber());
-        if (known != expansion_.end()) return known->second;
+    struct Sizes {
+        uint64_t entries = 0, text = 0;
+    };
+
+    Sizes visit(IAttributeTable* table) {
+        auto known = sizes_.find(table->getTableNumber());
+        if (known != sizes_.end()) return known->second;
         uint32_t count = table->getChildCount();
-        uint64_t expansion = count;
+        Sizes sizes;
         for (uint32_t i = 0; i < count; ++i) {
             ValuePtr v(table->getChild(i));
             uint32_t length = 0;
             const char* name = RgdDictionary::getSingleton()->hashToAscii(v->getName(), length);
             if (std::string_view(name, length) != keyText(v.get()))
                 fuzzFail("the dictionary gives a key of the file another text");
+            sizes.entries += 1;
+            sizes.text += kRbfTextPerEntry + kRbfTextPerLevel + length;
             switch (v->getType()) {
-                case eAttributeString: stringValue(v.get()); break;
+                case eAttributeString: sizes.text += 2 * stringValue(v.get()).size(); break;
                 case eAttributeBoolean: v->getValueBoolean(); break;
                 case eAttributeFloat: v->getValueFloat(); break;
                 case eAttributeInteger: v->getValueInteger(); break;
                 case eAttributeTable: {
                     TablePtr child(v->getValueTable());
                     fuzzCheck(child->getTableNumber() == v->getValueTableNumber(), "a table value names another table");
-                    expansion += visit(child.get());
+                    Sizes below = visit(child.get());
+                    sizes.entries += below.entries;
+                    sizes.text += below.text + kRbfTextPerLevel * below.entries;
                     break;
                 }
                 default: facts_.knownTypes = false; break;
             }
         }
-        expansion_.emplace(table->getTableNumber(), expansion);
-        return expansion;
+        sizes_.emplace(table->getTableNumber(), sizes);
+        return sizes;
     }
 
     TreeFacts facts_;
-    std::unordered_map<uint32_t, uint64_t> expansion_;
+    std::unordered_map<uint32_t, Sizes> sizes_;
 };
 
 class Compare {
@@ -186,6 +197,10 @@ private:
 };
 
 }  // namespace
+
+bool TreeFacts::fitsFileOf(uint64_t size) const {
+    return expansion <= rbfExpansionLimit(size) && text <= rbfTextLimit(size);
+}
 
 TreeFacts measureTree(IAttributeTable* root) { return Measure().run(root); }
 

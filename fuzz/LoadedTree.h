@@ -10,7 +10,11 @@
 
 struct TreeFacts {
     uint64_t expansion = 0;   // entries a full walk of the root visits
+    uint64_t text = 0;        // their text measure, as attrlib/RbfLimits.h defines it
     bool knownTypes = true;   // every reachable value has a type code of 0 to 4
+
+    // Whether a file of `size` bytes holding this tree may load.
+    bool fitsFileOf(uint64_t size) const;
 };
 
 TreeFacts measureTree(IAttributeTable* root);
