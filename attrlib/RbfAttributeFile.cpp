@@ -23,6 +23,7 @@ void RbfAttributeFile::load(IFile* file) {
     // visible unless all of it passed.
     impl_->loaded = false;
     impl_->image = RbfImage();
+    if (!file) throw new QuorException(kSource, __LINE__, nullptr, u"no file to load RBF from");
     RbfImage image;
     rbfReadImage(file, image);
     rbfCheckRecords(image);

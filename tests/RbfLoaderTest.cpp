@@ -174,6 +174,7 @@ TEST(RbfLoader, NothingIsVisibleBeforeOrAfterAFailedLoad) {
     EXPECT_NE(thrownMessage([&] { file.load(&bad); }), "");
     EXPECT_EQ(file.getTableCount(), 0u);
     EXPECT_EQ(thrownMessage([&] { file.getRootTable(); }), "no RBF file is loaded");
+    EXPECT_EQ(thrownMessage([&] { file.load(nullptr); }), "no file to load RBF from");
 }
 
 TEST(RbfLoader, SortsByKeyBytesWithTiesInFileOrder) {

@@ -1,0 +1,21 @@
+// Helpers for tests that convert text to RBF with the real writer and look
+// at the tree that the RBF file holds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tool/ConverterOptions.h"
+
+// Converts `text` to RBF under `options` (restoring the defaults afterwards).
+// Returns the RBF bytes; a QuorException* passes up.
+std::string textToRbf(std::string_view text, const ConverterOptions& options = ConverterOptions());
+
+// Loads `rbf` and writes its tree compactly, in file order unless `sorted`:
+//   {key: value; ...}   integers as 5, floats as their bits f:3fc00000,
+//   strings as "bytes", booleans as true / false, tables nested alike.
+std::string describeRbf(const std::string& rbf, bool sorted = false);
+
+// describeRbf(textToRbf(text)), or "error: " and the message when the
+// conversion throws.
+std::string describeText(std::string_view text);

@@ -1,0 +1,62 @@
+// Random access to the input bytes ahead of a cursor, read from an IFile on
+// demand. A look-ahead of any length lies contiguously at the cursor, so the
+// reader can hand keys and strings to the writer without copying them.
+//
+// The array starts at 1024 bytes. It grows only by doubling, and only when a
+// single look-ahead needs more than the whole array; otherwise room is made
+// by moving the unread bytes to the front. Each read asks for all the free
+// space at once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "attrlib/IFile.h"
+
+// Largest array the buffer will grow to: no real attribute file holds a
+// single key, string, number or run of look-ahead this long. Reaching it is
+// reported as an error instead of exhausting memory.
+inline constexpr int32_t kInputBufferMaxCapacity = int32_t(1) << 30;
+
+inline constexpr int32_t kInputBufferStartCapacity = 1024;
+
+class InputBuffer {
+public:
+    // `file` is not owned. `maxCapacity` is the start capacity times a power
+    // of two, at most kInputBufferMaxCapacity (tests use a small one).
+    explicit InputBuffer(IFile* file, int32_t maxCapacity = kInputBufferMaxCapacity);
+    InputBuffer(const InputBuffer&) = delete;
+    InputBuffer& operator=(const InputBuffer&) = delete;
+
+    // True when the byte at cursor + i is available, reading as needed; false
+    // when the input ends first.
+    bool ensure(int32_t i) { return i < available_ || fill(i); }
+
+    // The byte at cursor + i; valid after ensure(i) returned true.
+    uint8_t operator[](int32_t i) const { return static_cast<uint8_t>(bytes_[cursor_ + i]); }
+
+    // The bytes from the cursor; valid until the next ensure or advance. The
+    // array holds no terminating zero byte: available() bounds them.
+    const char* data() const { return bytes_.get() + cursor_; }
+    int32_t available() const { return available_; }
+    int32_t capacity() const { return capacity_; }
+
+    // Consumes k bytes, k at most available().
+    void advance(int32_t k) {
+        cursor_ += k;
+        available_ -= k;
+        if (cursor_ > capacity_ / 2) moveToFront();  // 2 × cursor > capacity, without overflow
+    }
+
+private:
+    bool fill(int32_t i);
+    void moveToFront();
+    void grow();
+
+    IFile* file_;  // null once a read has returned 0
+    std::unique_ptr<char[]> bytes_;
+    int32_t capacity_;
+    int32_t maxCapacity_;
+    int32_t cursor_ = 0;
+    int32_t available_ = 0;
+};

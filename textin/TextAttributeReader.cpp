@@ -1,0 +1,190 @@
+#include "textin/TextAttributeReader.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfLimits.h"
+#include "attrlib/RbfWriter.h"
+#include "textin/ByteClass.h"
+#include "textin/NumberScanner.h"
+#include "textin/StringScanner.h"
+
+namespace {
+
+constexpr uint8_t kAnyState = 0xFE;
+constexpr uint8_t kNoState = 0xFF;
+
+// For each byte class: the one state in which it is accepted, and the error
+// raised in every other state. parse() handles first what is accepted in any
+// state (white space, line feeds, a doubled minus that starts a comment) and
+// the boolean literals where a value is expected; 't' and 'f' are key
+// letters otherwise.
+struct ClassRule {
+    uint8_t acceptedIn;
+    const char16_t* unexpected;
+};
+
+constexpr ClassRule kClassRules[] = {
+    /* Invalid    */ {kNoState, u"Invalid character"},
+    /* Blank      */ {kAnyState, nullptr},
+    /* LineFeed   */ {kAnyState, nullptr},
+    /* Minus      */ {ExpectValue, u"Unexpected number"},
+    /* Digit      */ {ExpectValue, u"Unexpected number"},
+    /* Quote      */ {ExpectValue, u"Unexpected string"},
+    /* BoolLetter */ {ExpectKey, u"Unexpected key"},
+    /* KeyLetter  */ {ExpectKey, u"Unexpected key"},
+    /* Colon      */ {ExpectSeparator, u"Unexpected key/value seperator"},
+    /* Semicolon  */ {ExpectTerminator, u"Unexpected end of statement"},
+    /* OpenBrace  */ {ExpectValue, u"Unexpected table"},
+    /* CloseBrace */ {ExpectKey, u"Unexpected end of table"},
+    /* Guide      */ {ExpectKey, u"Unexpected character"},
+};
+static_assert(std::size(kClassRules) == size_t(ByteClass::Guide) + 1);
+
+// Indexed by eReaderState.
+constexpr const char16_t* kExpectation[] = {
+    u"(was expecting a ':')",
+    u"(was expecting a value)",
+    u"(was expecting a key or end of table)",
+    u"(was expecting a semicolon)",
+    u"(was expecting end of file)",
+};
+
+}  // namespace
+
+TextAttributeReader::TextAttributeReader(IFile* file, RbfWriter* writer) : input(file), writer(writer) {}
+
+void TextAttributeReader::parse() {
+    state = ExpectValue;
+    line = 1;
+    while (input.ensure(0)) {
+        ByteClass cls = kByteClass[input[0]];
+        switch (cls) {
+            case ByteClass::Blank:
+                input.advance(1);
+                continue;
+            case ByteClass::LineFeed:
+                line = int32_t(uint32_t(line) + 1);  // wraps rather than overflows on absurd inputs
+                input.advance(1);
+                continue;
+            case ByteClass::Minus:
+                if (input.ensure(1) && input[1] == '-') {
+                    skipComment();
+                    continue;
+                }
+                break;
+            case ByteClass::BoolLetter:
+                if (state == ExpectValue && readBoolean()) continue;
+                break;
+            default:
+                break;
+        }
+
+        if (kClassRules[size_t(cls)].acceptedIn != state) raiseError(kClassRules[size_t(cls)].unexpected);
+
+        switch (cls) {
+            case ByteClass::Minus:
+            case ByteClass::Digit:
+                scanNumber(*this);
+                break;
+            case ByteClass::Quote:
+                input.advance(1);
+                scanString(*this);
+                break;
+            case ByteClass::BoolLetter:
+            case ByteClass::KeyLetter:
+                readKey();
+                break;
+            case ByteClass::Colon:
+                input.advance(1);
+                state = ExpectValue;
+                break;
+            case ByteClass::Semicolon:
+                endStatement();
+                break;
+            case ByteClass::OpenBrace:
+                openTable();
+                break;
+            case ByteClass::CloseBrace:
+                closeTable();
+                break;
+            case ByteClass::Guide:
+                input.advance(1);
+                break;
+            case ByteClass::Invalid:
+            case ByteClass::Blank:
+            case ByteClass::LineFeed:
+                break;  // refused by the rule check, or handled above
+        }
+    }
+
+    if (!tableLines.empty())
+        throw new QuorException(u".\\main", 587, nullptr,
+                                u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
+                                tableLines.back());
+}
+
+void TextAttributeReader::raiseError(const char16_t* message) {
+    // Quote at most 20 bytes; the formatter also stops at a zero byte.
+    int32_t shown = input.available() < 20 ? input.available() : 20;
+    throw new QuorException(u".\\main", 633, nullptr, u"Error while reading text file; on line %li, at \"%.20S\":\n%s %s",
+                            line, std::string_view(input.data(), size_t(shown)), message, kExpectation[state]);
+}
+
+bool TextAttributeReader::readBoolean() {
+    auto matches = [this](std::string_view word) {
+        for (int32_t i = 0; i < int32_t(word.size()); ++i)
+            if (!input.ensure(i) || input[i] != uint8_t(word[size_t(i)])) return false;
+        return true;
+    };
+    if (matches("true")) {
+        writer->setValueBoolean(true);
+        input.advance(4);
+    } else if (matches("false")) {
+        writer->setValueBoolean(false);
+        input.advance(5);
+    } else {
+        return false;
+    }
+    state = ExpectTerminator;
+    return true;
+}
+
+void TextAttributeReader::readKey() {
+    int32_t length = 1;
+    while (input.ensure(length) && isKeyByte(input[length])) ++length;
+    writer->setKey(input.data(), uint32_t(length));
+    input.advance(length);
+    state = ExpectSeparator;
+}
+
+void TextAttributeReader::skipComment() {
+    input.advance(2);
+    while (input.ensure(0) && input[0] != '\r' && input[0] != '\n') input.advance(1);
+}
+
+void TextAttributeReader::openTable() {
+    if (tableLines.size() >= kRbfMaxDepth) raiseError(u"Tables nested too deeply");
+    input.advance(1);
+    tableLines.push_back(line);
+    writer->pushTable();
+    state = ExpectKey;
+}
+
+void TextAttributeReader::closeTable() {
+    tableLines.pop_back();
+    input.advance(1);
+    writer->setValueTable(writer->popTable());
+    state = ExpectTerminator;
+}
+
+void TextAttributeReader::endStatement() {
+    input.advance(1);
+    if (tableLines.empty()) {
+        state = ExpectEnd;
+    } else {
+        writer->setTable();
+        state = ExpectKey;
+    }
+}

@@ -1,0 +1,58 @@
+// Reads the text attribute form in one pass and turns it into calls on an
+// RbfWriter; it never builds a tree of its own.
+//
+// Calls made on the writer, which the caller has already initialised:
+//   number, string, true, false    setValueInteger | setValueFloat |
+//                                  setValueString | setValueBoolean
+//   key                            setKey
+//   '{'                            pushTable
+//   '}'                            setValueTable(popTable())
+//   ';' inside a table             setTable
+// so an entry "k: v;" gives setKey, a value call, setTable, and a table value
+// wraps its entries between pushTable and setValueTable(popTable()). A ';'
+// after the outermost value makes no call: that value stays pending for
+// writeToFile. Key and string bytes point into the input buffer and are valid
+// only during the call. Nothing is called after an error.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "attrlib/IFile.h"
+#include "textin/InputBuffer.h"
+
+class RbfWriter;
+
+// What may come next. The values are the codes used for the states.
+enum eReaderState : uint8_t {
+    ExpectSeparator = 0,   // after a key
+    ExpectValue = 1,       // at the start, or after a ':'
+    ExpectKey = 2,         // after a '{', or a ';' inside a table
+    ExpectTerminator = 3,  // after a value or a '}'
+    ExpectEnd = 4,         // after the ';' that ends the outermost value
+};
+
+struct TextAttributeReader {
+    InputBuffer input;
+    RbfWriter* writer;                 // not owned
+    int32_t line = 1;                  // advanced by the line feeds that parse() consumes
+    std::vector<int32_t> tableLines;   // the line of each open '{', innermost last
+    eReaderState state = ExpectValue;
+
+    TextAttributeReader(IFile* file, RbfWriter* writer);
+
+    // Reads to the end of input. Throws a QuorException* on the first error.
+    void parse();
+
+    // Throws a QuorException* naming the line, the next input bytes, `message`
+    // and what the current state expected.
+    [[noreturn]] void raiseError(const char16_t* message);
+
+private:
+    bool readBoolean();
+    void readKey();
+    void skipComment();
+    void openTable();
+    void closeTable();
+    void endStatement();
+};

@@ -1,3 +1,0 @@
-#include "textin/ConvertTextToRbf.h"
-
-void convertTextToRbf(IFile*, IFile*) {}
