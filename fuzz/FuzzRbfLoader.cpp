@@ -2,9 +2,7 @@
 // message or load them; what loads must walk as text, sort consistently, stay
 // within the expansion bound, and come back unchanged through the writer in
 // both layouts.
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,29 +13,12 @@
 #include "attrlib/RbfWriter.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/LoadedTree.h"
+#include "fuzz/TrickleFile.h"
 #include "textout/ConvertRbfToText.h"
 
 namespace {
 
 using TablePtr = std::unique_ptr<IAttributeTable>;
-
-// A file of unknown size that arrives in small pieces, as a pipe would.
-class TrickleFile : public IFile {
-public:
-    explicit TrickleFile(std::string_view bytes) : bytes_(bytes) {}
-    void close() override {}
-    size_t read(void* buffer, size_t, size_t count) override {
-        size_t n = std::min({count, size_t(61), bytes_.size() - at_});
-        std::memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    void write(const void*, size_t, size_t) override {}
-
-private:
-    std::string_view bytes_;
-    size_t at_ = 0;
-};
 
 std::optional<QuorString> load(RbfAttributeFile& file, std::string_view bytes) {
     return quorRefusal([&] {
@@ -102,7 +83,7 @@ void checkFile(std::string_view bytes) {
     std::optional<QuorString> refusal = load(sorted, bytes);
     fuzzCheck(refusal == load(plain, bytes), "the sort switch changed how a file loads");
     std::optional<QuorString> trickleRefusal = quorRefusal([&] {
-        TrickleFile in(bytes);
+        TrickleFile in(bytes, 61);
         trickled.load(&in);
     });
     fuzzCheck(refusal.has_value() == trickleRefusal.has_value(), "a file of unknown size loads differently");
