@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "textout/FloatText.h"
+
+namespace {
+
+std::string text(float v) {
+    char buf[kFloatTextMax + 8];
+    std::memset(buf, '#', sizeof buf);
+    char* end = formatFloat(v, buf);
+    EXPECT_LE(end - buf, kFloatTextMax);
+    return std::string(buf, end);
+}
+
+// "%.7g" as the C library gives it, with the exponent widened to three
+// digits, and the 'f' mark.
+std::string reference(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    std::string s(buf);
+    size_t e = s.find('e');
+    if (e != std::string::npos)
+        while (s.size() - (e + 2) < 3) s.insert(e + 2, "0");
+    return s + "f";
+}
+
+TEST(FloatText, KnownValues) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {1.5f, "1.5f"},
+        {1e7f, "1e+007f"},
+        {0.0f, "0f"},
+        {-0.0f, "-0f"},
+        {0.1f, "0.1f"},
+        {100.0f, "100f"},
+        {-42.25f, "-42.25f"},
+        {1234567.0f, "1234567f"},
+        {12345678.0f, "1.234568e+007f"},
+        {9999999.0f, "9999999f"},
+        {0.0001f, "0.0001f"},
+        {0.00001f, "1e-005f"},
+        {FLT_MAX, "3.402823e+038f"},
+        {-FLT_MAX, "-3.402823e+038f"},
+        {std::numeric_limits<float>::denorm_min(), "1.401298e-045f"},
+        {FLT_MIN, "1.175494e-038f"},
+        {0.9f, "0.9f"},
+        {1e2f, "100f"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {std::numeric_limits<float>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<float>::quiet_NaN(), "nan"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text(c.value), c.text) << c.text;
+}
+
+TEST(FloatText, MatchesPrintfAtBoundaries) {
+    // Around every power of ten in range, where the digit count and the
+    // choice between fixed and exponent form change.
+    for (int p = -45; p <= 38; ++p) {
+        float v = static_cast<float>(std::pow(10.0, p));
+        float below = v, above = v;
+        for (int step = 0; step < 4; ++step) {
+            for (float x : {below, above, -below, -above}) ASSERT_EQ(text(x), reference(x)) << x;
+            below = std::nextafter(below, 0.0f);
+            above = std::nextafter(above, std::numeric_limits<float>::infinity());
+        }
+    }
+    // Values that round up to the next power of ten at seven digits.
+    for (float x : {9999999.5f, 99999995.0f, 0.000099999995f, 0.99999995f, 9.9999995f}) EXPECT_EQ(text(x), reference(x));
+}
+
+TEST(FloatText, MatchesPrintfOnRandomBitPatterns) {
+    std::mt19937 rng(20240611);
+    int checked = 0;
+    while (checked < 200000) {
+        uint32_t bits = rng();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v)) continue;
+        ASSERT_EQ(text(v), reference(v)) << std::hex << bits;
+        ++checked;
+    }
+}
+
+TEST(FloatText, MatchesPrintfOnEveryDenormalStep) {
+    // The smallest magnitudes, where seven digits exceed the value's precision.
+    for (uint32_t bits = 1; bits < 5000; ++bits) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        ASSERT_EQ(text(v), reference(v)) << bits;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attrlib/MemoryFile.h"
+#include "tool/LineReader.h"
+#include "tool/ListMode.h"
+
+namespace {
+
+// Hands out at most `chunk` bytes per read and records what was asked.
+struct ChunkedFile : MemoryFile {
+    size_t chunk;
+    std::vector<size_t> asked;
+    ChunkedFile(std::string_view text, size_t chunk) : MemoryFile(text), chunk(chunk) {}
+    size_t read(void* buffer, size_t itemSize, size_t count) override {
+        asked.push_back(count);
+        return MemoryFile::read(buffer, itemSize, std::min(count, chunk));
+    }
+};
+
+std::string utf8(const QuorString& s) { return s.toUtf8(); }
+
+std::vector<std::string> readAll(LineReader& reader) {
+    std::vector<std::string> lines;
+    while (!reader.atEnd) lines.push_back(utf8(reader.readLine()));
+    return lines;
+}
+
+TEST(LineReader, LinesKeepTheirEndsAndTheLastNeedsNone) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\n", {"a\n", ""}},
+        {"a\r\nb\n\n  \nc", {"a\r\n", "b\n", "\n", "  \n", "c"}},
+        {"\n\n", {"\n", "\n", ""}},
+    };
+    for (const Case& c : cases) {
+        for (size_t chunk : {size_t(1), size_t(3), size_t(1024)}) {
+            ChunkedFile file(c.text, chunk);
+            LineReader reader(&file);
+            EXPECT_EQ(readAll(reader), c.lines) << c.text << " chunk " << chunk;
+        }
+    }
+}
+
+TEST(LineReader, ReadsInBlocksOf1024AndAssemblesLongLines) {
+    std::string longLine(3000, 'x');
+    std::string text = longLine + "\nshort\n" + std::string(1500, 'y');
+    ChunkedFile file(text, 1024);
+    LineReader reader(&file);
+    EXPECT_EQ(utf8(reader.readLine()), longLine + "\n");
+    EXPECT_EQ(utf8(reader.readLine()), "short\n");
+    EXPECT_EQ(utf8(reader.readLine()), std::string(1500, 'y'));
+    EXPECT_TRUE(reader.atEnd);
+    for (size_t asked : file.asked) EXPECT_EQ(asked, 1024u);
+}
+
+TEST(LineReader, DropsHandedOutTextOncePastOneRead) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "name" + std::to_string(i % 10) + "\n";  // 6 bytes a line
+    ChunkedFile file(text, 1024);
+    LineReader reader(&file);
+    uint32_t handedOut = 0, dropped = 0;
+    for (int i = 0; i < 300; ++i) {
+        QuorString line = reader.readLine();
+        ASSERT_EQ(utf8(line), "name" + std::to_string(i % 10) + "\n");
+        handedOut += line.length();
+        if (handedOut - dropped > LineReader::kReadSize) {
+            EXPECT_EQ(reader.position, 0u) << "line " << i;  // first at line 171: 1026 bytes out
+            dropped = handedOut;
+        } else {
+            EXPECT_EQ(reader.position, handedOut - dropped);
+        }
+    }
+    EXPECT_EQ(dropped, 1026u);
+    EXPECT_LT(reader.buffer.length(), 2 * LineReader::kReadSize);
+}
+
+TEST(LineReader, EachByteIsOneCharacter) {
+    std::string text = "\xC3\xA9\xFF\n";
+    ChunkedFile file(text, 1024);
+    LineReader reader(&file);
+    QuorString line = reader.readLine();
+    ASSERT_EQ(line.length(), 4u);
+    EXPECT_EQ(line[0], 0xC3);
+    EXPECT_EQ(line[1], 0xA9);
+    EXPECT_EQ(line[2], 0xFF);
+}
+
+TEST(ListMode, ListedNames) {
+    auto bytes = [](const std::string& s) {
+        QuorString q;
+        for (unsigned char c : s) q.append(char16_t(c));
+        return q;
+    };
+    EXPECT_EQ(utf8(listedName(bytes("units.rbf\r\n"))), "units.rbf");
+    EXPECT_EQ(utf8(listedName(bytes("  \t dir/a b.txt \n"))), "dir/a b.txt");
+    EXPECT_TRUE(listedName(bytes(" \r\n")).isEmpty());
+    // UTF-8 names are decoded as the command line's are.
+    EXPECT_EQ(listedName(bytes("caf\xC3\xA9.rbf")), QuorString(u"caf\u00E9.rbf"));
+    // Other bytes stay one character each.
+    EXPECT_EQ(listedName(bytes("caf\xE9.rbf")), QuorString(u"caf\u00E9.rbf"));
+}
+
+}  // namespace

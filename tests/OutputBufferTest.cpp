@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeFile.h"
+#include "textout/OutputBuffer.h"
+
+namespace {
+
+std::string pattern(size_t n, size_t seed) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + (i * 7 + seed) % 26);
+    return s;
+}
+
+struct WriteCase {
+    std::vector<uint32_t> runs;      // sizes passed to write(), in order
+    std::vector<size_t> fileWrites;  // sizes the file receives before any flush
+    uint32_t usedAfter;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    for (uint32_t run : c.runs) *os << run << ' ';
+}
+
+class OutputBufferWrites : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(OutputBufferWrites, GathersWholeBuffersAndBypassesLargeRuns) {
+    const WriteCase& c = GetParam();
+    FakeFile file;
+    std::string expected;
+    {
+        OutputBuffer out(&file);
+        for (size_t r = 0; r < c.runs.size(); ++r) {
+            std::string run = pattern(c.runs[r], r);
+            out.write(run.data(), c.runs[r]);
+            expected += run;
+        }
+        EXPECT_EQ(file.sizes(), c.fileWrites);
+        EXPECT_EQ(out.used, c.usedAfter);
+        for (const FakeFile::Call& call : file.calls) {
+            // A whole-buffer write comes from the buffer; anything else went straight from the caller.
+            if (call.from != out.buffer) {
+                EXPECT_EQ(call.count % OutputBuffer::kSize, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(file.data, expected);  // destruction flushed the rest
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, OutputBufferWrites,
+    testing::Values(WriteCase{{0}, {}, 0}, WriteCase{{1023}, {}, 1023}, WriteCase{{1024}, {1024}, 0},
+                    WriteCase{{1023, 1}, {1024}, 0}, WriteCase{{1023, 2}, {1024}, 1},
+                    WriteCase{{1014, 9}, {}, 1023}, WriteCase{{1014, 10}, {1024}, 0},
+                    WriteCase{{1014, 11}, {1024}, 1}, WriteCase{{1, 1, 1, 1021}, {1024}, 0},
+                    WriteCase{{1, 2046}, {1024}, 1023}, WriteCase{{1, 2047}, {1024, 1024}, 0},
+                    WriteCase{{0, 5000}, {1024, 3072}, 904}, WriteCase{{10, 1014 + 4096 + 5}, {1024, 4096}, 5},
+                    WriteCase{{3072}, {1024, 2048}, 0}, WriteCase{{500, 500, 500}, {1024}, 476}),
+    [](const testing::TestParamInfo<WriteCase>& info) {
+        std::string name = "runs";
+        for (uint32_t run : info.param.runs) name += "_" + std::to_string(run);
+        return name;
+    });
+
+TEST(OutputBuffer, BypassWritesStraightFromTheSource) {
+    FakeFile file;
+    std::string run = pattern(10 + 1014 + 2048 + 3, 1);
+    OutputBuffer out(&file);
+    out.write(run.data(), 10);
+    out.write(run.data() + 10, static_cast<uint32_t>(run.size() - 10));
+    ASSERT_EQ(file.calls.size(), 2u);
+    EXPECT_EQ(file.calls[0].from, static_cast<const void*>(out.buffer));
+    EXPECT_EQ(file.calls[1].from, static_cast<const void*>(run.data() + 10 + 1014));
+    EXPECT_EQ(file.calls[1].count, 2048u);
+    EXPECT_EQ(out.used, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.buffer), 3), run.substr(run.size() - 3));
+}
+
+TEST(OutputBuffer, WideTextIsNarrowedUnitByUnit) {
+    FakeFile file;
+    const char16_t units[] = {u'A', 0x00E9, 0x0100, 0xD83D, 0xDE00, u'\r', u'\n', 0, 0x7F, u'\t', 0x00FF};
+    {
+        OutputBuffer out(&file);
+        out.writeWide(units, 11);
+    }
+    EXPECT_EQ(file.data, std::string("A\xE9???  \0\x7F\t\xFF", 11));
+}
+
+TEST(OutputBuffer, WideTextNeverBypassesTheBuffer) {
+    FakeFile file;
+    std::u16string wide(3000, u'w');
+    OutputBuffer out(&file);
+    std::string head(1000, 'h');
+    out.write(head.data(), 1000);
+    out.writeWide(wide.data(), 3000);
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024, 1024, 1024}));
+    for (const FakeFile::Call& call : file.calls) EXPECT_EQ(call.from, static_cast<const void*>(out.buffer));
+    EXPECT_EQ(out.used, 928u);
+    out.flush();
+    EXPECT_EQ(file.data, head + std::string(3000, 'w'));
+}
+
+TEST(OutputBuffer, WideTextFillingTheBufferExactly) {
+    FakeFile file;
+    std::u16string wide(24, u'x');
+    OutputBuffer out(&file);
+    std::string head(1000, 'h');
+    out.write(head.data(), 1000);
+    out.writeWide(wide.data(), 24);
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024}));
+    EXPECT_EQ(out.used, 0u);
+    out.writeWide(wide.data(), 0);
+    EXPECT_EQ(out.used, 0u);
+}
+
+TEST(OutputBuffer, FlushWritesWhatIsHeldOnce) {
+    FakeFile file;
+    OutputBuffer out(&file);
+    out.flush();
+    EXPECT_TRUE(file.calls.empty());
+    out.write("abc", 3);
+    out.flush();
+    out.flush();
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{3}));
+    EXPECT_EQ(file.data, "abc");
+}
+
+TEST(OutputBuffer, FlushReportsAFailedWrite) {
+    FakeFile file;
+    file.failWriteAt = 0;
+    OutputBuffer out(&file);
+    out.write("abc", 3);
+    QuorException* caught = nullptr;
+    try {
+        out.flush();
+    } catch (QuorException* e) {
+        caught = e;
+    }
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught->message, QuorString(u"write failed"));
+    delete caught;
+    EXPECT_EQ(out.used, 0u);  // not offered again by the destructor
+}
+
+TEST(OutputBuffer, DestructionDiscardsAFlushError) {
+    FakeFile file;
+    file.failWriteAt = 0;
+    {
+        OutputBuffer out(&file);
+        out.write("abc", 3);
+    }
+    EXPECT_TRUE(file.data.empty());  // and nothing escaped or leaked
+}
+
+TEST(OutputBuffer, WriteErrorsPassUp) {
+    FakeFile file;
+    file.failWriteAt = 1;
+    OutputBuffer out(&file);
+    std::string run = pattern(5000, 2);
+    QuorException* caught = nullptr;
+    try {
+        out.write(run.data(), 5000);
+    } catch (QuorException* e) {
+        caught = e;
+    }
+    ASSERT_NE(caught, nullptr);
+    delete caught;
+    EXPECT_EQ(file.data, run.substr(0, 1024));
+}
+
+}  // namespace

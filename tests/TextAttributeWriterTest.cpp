@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "FakeFile.h"
+#include "FakeTree.h"
+#include "attrlib/UcsFile.h"
+#include "textout/TextAttributeWriter.h"
+#include "tool/ConverterOptions.h"
+
+namespace {
+
+const std::string kHeader = "-- Made by Halvane\r\n";
+
+// Each test starts from the default options and leaves them so.
+class TextWriter : public testing::Test {
+protected:
+    void TearDown() override {
+        delete gConverterOptions.ucsFile;
+        gConverterOptions = ConverterOptions();
+    }
+
+    std::string write(const FakeNode& root) {
+        FakeFile file;
+        {
+            TextAttributeWriter writer(&file);
+            FakeTable table(root, state);
+            writer.writeTable(&table);
+            writer.finish();
+        }
+        EXPECT_EQ(state.liveViews, 0);
+        return file.data;
+    }
+
+    // The text of one entry at the top level of the root table.
+    std::string line(const FakeNode& entry) {
+        std::string text = write(fakeTable("", {entry}));
+        std::string open = kHeader + "{\r\n";
+        EXPECT_EQ(text.substr(0, open.size()), open);
+        EXPECT_EQ(text.substr(text.size() - 4), "};\r\n");
+        return text.substr(open.size(), text.size() - open.size() - 4);
+    }
+
+    void loadUcs(const std::string& content) {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / "halvane-writer-test.ucs";
+        std::ofstream(path, std::ios::binary) << content;
+        gConverterOptions.ucsFile = new UcsFile();
+        gConverterOptions.ucsFile->loadFromFile(QuorString::fromUtf8(path.string()));
+        std::filesystem::remove(path);
+    }
+
+    FakeTreeState state;
+};
+
+TEST_F(TextWriter, EmptyRootTableMakesNoGuide) {
+    FakeFile file;
+    {
+        TextAttributeWriter writer(&file);
+        FakeNode root = fakeTable("", {});
+        FakeTable table(root, state);
+        writer.writeTable(&table);
+        EXPECT_EQ(writer.guide, nullptr);
+        EXPECT_EQ(writer.guideLength, 0);
+        EXPECT_EQ(writer.indent, 0);
+        EXPECT_TRUE(file.data.empty());  // nothing reaches the file before a flush
+        writer.finish();
+    }
+    EXPECT_EQ(file.data, kHeader + "{\r\n};\r\n");
+}
+
+TEST_F(TextWriter, NestedExample) {
+    FakeNode root = fakeTable("", {fakeString("name", "text"), fakeBool("flag", true),
+                                   fakeTable("sub", {fakeInt("x", 5), fakeFloat("y", 1.5f)})});
+    EXPECT_EQ(write(root), kHeader +
+                               "{\r\n"
+                               "| name: \"text\";\r\n"
+                               "| flag: true;\r\n"
+                               "| sub: {\r\n"
+                               "| | x: 5;\r\n"
+                               "| | y: 1.5f;\r\n"
+                               "| };\r\n"
+                               "};\r\n");
+}
+
+TEST_F(TextWriter, EntryTexts) {
+    struct Case {
+        FakeNode entry;
+        std::string text;
+    } cases[] = {
+        {fakeString("s", "a\"b"), "| s: \"a\"\"b\";\r\n"},
+        {fakeString("s", "\""), "| s: \"\"\"\";\r\n"},
+        {fakeString("s", "\"\""), "| s: \"\"\"\"\"\";\r\n"},
+        {fakeString("s", "\"x\""), "| s: \"\"\"x\"\"\";\r\n"},
+        {fakeString("s", ""), "| s: \"\";\r\n"},
+        {fakeString("s", "one\r\ntwo"), "| s: \"one\r\ntwo\";\r\n"},
+        {fakeString("s", std::string("x\0y", 3)), std::string("| s: \"x\0y\";\r\n", 13)},
+        {fakeString("s", "caf\xC3\xA9"), "| s: \"caf\xC3\xA9\";\r\n"},
+        {fakeBool("b", true), "| b: true;\r\n"},
+        {fakeBool("b", false), "| b: false;\r\n"},
+        {fakeFloat("f", 1.5f), "| f: 1.5f;\r\n"},
+        {fakeFloat("f", 1e7f), "| f: 1e+007f;\r\n"},
+        {fakeFloat("f", -0.25f), "| f: -0.25f;\r\n"},
+        {fakeFloat("f", std::numeric_limits<float>::infinity()), "| f: inf;\r\n"},
+        {fakeInt("i", 0), "| i: 0;\r\n"},
+        {fakeInt("i", -2147483647 - 1), "| i: -2147483648;\r\n"},
+        {fakeInt("i", 2147483647), "| i: 2147483647;\r\n"},
+        {fakeOfType("u", 5), "| u: ?;\r\n"},
+        {fakeOfType("u", 0xFFFFFFFF), "| u: ?;\r\n"},
+        {fakeTable("t", {}), "| t: {\r\n| };\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(line(c.entry), c.text);
+}
+
+TEST_F(TextWriter, SeparatorDrawsTheGuide) {
+    FakeNode root = fakeTable("", {fakeTable("a", {fakeInt("b", 1)})});
+    gConverterOptions.separator = '.';
+    EXPECT_EQ(write(root), kHeader + "{\r\n. a: {\r\n. . b: 1;\r\n. };\r\n};\r\n");
+    gConverterOptions.separator = 0;
+    const char nulGuide[] = "{\r\n\0 a: {\r\n\0 \0 b: 1;\r\n\0 };\r\n};\r\n";
+    EXPECT_EQ(write(root), kHeader + std::string(nulGuide, sizeof nulGuide - 1));
+}
+
+TEST_F(TextWriter, GuideGrowsAsNestingDeepens) {
+    FakeNode deepest = fakeInt("k", 1);
+    for (int level = 0; level < 7; ++level) deepest = fakeTable("t", {deepest});
+    FakeFile file;
+    {
+        TextAttributeWriter writer(&file);
+        FakeNode root = fakeTable("", {deepest});
+        FakeTable table(root, state);
+        writer.writeTable(&table);
+        EXPECT_EQ(writer.guideLength, 24);  // 8 for the first entry, 24 at indent 10
+        EXPECT_EQ(writer.indent, 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(writer.guide.get()), 24), "| | | | | | | | | | | | ");
+        writer.finish();
+    }
+    EXPECT_NE(file.data.find("\r\n| | | | | | | | k: 1;\r\n| | | | | | | };\r\n"), std::string::npos);
+    EXPECT_EQ(file.data.substr(file.data.size() - 10), "| };\r\n};\r\n");
+
+    TextAttributeWriter writer(&file);
+    writer.indent = 2;
+    writer.writeIndent();
+    EXPECT_EQ(writer.guideLength, 8);
+    writer.indent = 8;
+    writer.writeIndent();
+    EXPECT_EQ(writer.guideLength, 8);
+    writer.indent = 10;
+    writer.writeIndent();
+    EXPECT_EQ(writer.guideLength, 24);
+    writer.indent = 25;
+    writer.writeIndent();
+    EXPECT_EQ(writer.guideLength, 52);  // 2 * (2 * 25 - 24)
+}
+
+TEST_F(TextWriter, UcsComments) {
+    loadUcs(
+        "150\tFoo\n"
+        "99\tNinety-nine\n"
+        "151\t\n"
+        "152\tcarriage\rreturn\n"
+        "153\tcaf\xC3\xA9 \xC4\x80 \xF0\x9F\x98\x80!\n"
+        "250\tQuarter\n"
+        "4294967291\tMinus five\n");
+    struct Case {
+        int32_t threshold;
+        int32_t value;
+        const char* text;
+    } cases[] = {
+        {100, 150, "| i: 150; -- Foo\r\n"},
+        {100, 99, "| i: 99;\r\n"},
+        {100, 160, "| i: 160;\r\n"},  // no entry
+        {100, 151, "| i: 151; -- \r\n"},
+        {100, 152, "| i: 152; -- carriage return\r\n"},
+        {100, 153, "| i: 153; -- caf\xE9 ? ??" "!\r\n"},
+        {100, -5, "| i: -5;\r\n"},
+        {-10, -5, "| i: -5; -- Minus five\r\n"},
+        {250, 150, "| i: 150;\r\n"},
+        {250, 250, "| i: 250; -- Quarter\r\n"},
+        {0, 99, "| i: 99; -- Ninety-nine\r\n"},
+    };
+    for (const Case& c : cases) {
+        gConverterOptions.ucsThreshold = c.threshold;
+        EXPECT_EQ(line(fakeInt("i", c.value)), c.text);
+    }
+}
+
+TEST_F(TextWriter, LibraryFailureMidWalkKeepsTheTextSoFar) {
+    FakeNode root = fakeTable("", {fakeInt("a", 1), fakeTable("b", {fakeInt("c", 2), fakeInt("d", 3)}), fakeInt("e", 4)});
+    state.failGetChildAt = 3;  // a, b, c, then d fails
+    FakeFile file;
+    QuorException* caught = nullptr;
+    try {
+        TextAttributeWriter writer(&file);
+        FakeTable table(root, state);
+        writer.writeTable(&table);
+    } catch (QuorException* e) {
+        caught = e;
+    }
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught->message, QuorString(u"getChild failed"));
+    delete caught;
+    EXPECT_EQ(state.liveViews, 0);
+    EXPECT_EQ(file.data, kHeader + "{\r\n| a: 1;\r\n| b: {\r\n| | c: 2;\r\n");
+}
+
+TEST_F(TextWriter, FileFailureMidWalkPassesUp) {
+    std::vector<FakeNode> many;
+    for (int i = 0; i < 500; ++i) many.push_back(fakeString("key", "some text"));
+    FakeNode root = fakeTable("", many);
+    FakeFile file;
+    file.failWriteAt = 2;
+    QuorException* caught = nullptr;
+    try {
+        TextAttributeWriter writer(&file);
+        FakeTable table(root, state);
+        writer.writeTable(&table);
+        writer.finish();
+    } catch (QuorException* e) {
+        caught = e;
+    }
+    ASSERT_NE(caught, nullptr);
+    EXPECT_EQ(caught->message, QuorString(u"write failed"));
+    delete caught;
+    EXPECT_EQ(state.liveViews, 0);
+    // Two whole buffers arrived. The failed write's bytes are not offered
+    // again, so the destructor's flush has nothing left to write.
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024, 1024}));
+}
+
+}  // namespace

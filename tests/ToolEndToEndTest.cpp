@@ -1,0 +1,399 @@
+// What a user sees: the real binary, its two output streams, its exit
+// status and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RbfFixture.h"
+#include "RunTool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBanner = "** Halvane **\n";
+const std::string kToText = "Converting RBF to text...\n";
+const std::string kToRbf = "Converting text to RBF...\n";
+const std::string kDone = "Done\n";
+const std::string kSameFile = "Expected input file and output file to be different files";
+
+std::string usage(const std::string& program) {
+    return "Expected an input filename. Command format is:\n" + program +
+           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c]\n"
+           "  -i; file to read from, either a .rbf file or a .txt file\n"
+           "  -o; file to write to, either a .rbf file or a .txt file\n"
+           "      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n"
+           "  -L; infile is a file containing a list of input files (one per line)\n"
+           "  -q; quiet output to console\n"
+           "  -v; verbose output to console\n"
+           "  Options for writing text files:\n"
+           "  -p; path seperator to use (defaults to vertical bar)\n"
+           "  -u; UCS file to use to comment number values\n"
+           "  -U; Integers above which to interpret as UCS references (defaults to 100)\n"
+           "  -s; Disable sorting of values (use order from RBF file)\n"
+           "  Options for writing RBF files:\n"
+           "  -c; Disable caching of data (faster, but makes larger file)\n";
+}
+
+FakeNode unitTree() {
+    return fakeTable("", {fakeString("name", "text"), fakeBool("flag", true),
+                          fakeTable("sub", {fakeInt("x", 5), fakeFloat("y", 1.5f)})});
+}
+
+const std::string kUnitText =
+    "-- Made by Halvane\r\n"
+    "{\r\n"
+    "| flag: true;\r\n"
+    "| name: \"text\";\r\n"
+    "| sub: {\r\n"
+    "| | x: 5;\r\n"
+    "| | y: 1.5f;\r\n"
+    "| };\r\n"
+    "};\r\n";
+
+const std::string kEmptyText = "-- Made by Halvane\r\n{\r\n};\r\n";
+
+class Tool : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "halvane-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ToolRun run(const std::vector<std::string>& args) { return runTool(dir, args); }
+    void put(const std::string& name, const std::string& bytes) {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& name) { return slurp(dir / name); }
+    bool has(const std::string& name) { return fs::exists(fs::symlink_status(dir / name)); }
+
+    fs::path dir;
+};
+
+struct CliCase {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+TEST_F(Tool, CommandLineErrorsAndChecks) {
+    const CliCase cases[] = {
+        {{}, 252, kBanner, usage("halvane")},
+        {{"-q"}, 252, "", usage("halvane")},
+        {{"-i", ""}, 252, kBanner, usage("halvane")},
+        {{"-x"}, 255, "", "Unrecognised command line switch \"-x\"\n"},
+        {{"-io"}, 255, "", "Unrecognised command line switch \"-io\"\n"},
+        {{"-"}, 255, "", "Unrecognised command line switch \"-\"\n"},
+        {{"file.rbf"}, 253, "", "Expected command line switch rather than \"file.rbf\"\n"},
+        {{"-i", "a.rbf", "stray"}, 253, "", "Expected command line switch rather than \"stray\"\n"},
+        {{"-i"}, 254, "", "Expected filename to follow \"-i\"\n"},
+        {{"-i", "a.rbf", "-o"}, 254, "", "Expected filename to follow \"-o\"\n"},
+        {{"-i", "a.rbf", "-u"}, 254, "", "Expected filename to follow \"-u\"\n"},
+        {{"-i", "a.rbf", "-p"}, 254, "", "Expected path seperator to follow \"-p\"\n"},
+        {{"-i", "a.rbf", "-U"}, 254, "", "Expected number to follow \"-U\"\n"},
+        {{"-i", "-o", "b.txt"}, 253, "", "Expected command line switch rather than \"b.txt\"\n"},
+        {{"-i", "a.rbf", "-o", "A.RBF"}, 251, kBanner, kSameFile},
+        {{"-L", "-i", "list.txt", "-o", "LIST.txt"}, 251, kBanner, kSameFile},
+        {{"-q", "-i", "a.rbf", "-o", "a.rbf"}, 251, "", kSameFile},
+    };
+    for (const CliCase& c : cases) {
+        ToolRun r = run(c.args);
+        std::string what = c.args.empty() ? "(none)" : c.args[0] + " ...";
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+    }
+    EXPECT_TRUE(fs::is_empty(dir));  // no case touched a file
+}
+
+TEST_F(Tool, UsageNamesTheProgramAfterItsLastSlashOrBackslash) {
+    EXPECT_EQ(runTool(dir, {}, "C:\\tools\\conv.exe").err, usage("conv.exe"));
+    EXPECT_EQ(runTool(dir, {}, "/opt/x\\y/conv").err, usage("conv"));
+    EXPECT_EQ(runTool(dir, {}, "conv").err, usage("conv"));
+}
+
+TEST_F(Tool, SameFileUnderAnotherNameIsRefused) {
+    put("a.txt", "original");
+    put("list.txt", "a.rbf\n");
+    fs::create_symlink("a.txt", dir / "link.txt");
+    const CliCase cases[] = {
+        {{"-i", "a.txt", "-o", "./a.txt"}, 251, kBanner, kSameFile},
+        {{"-i", "a.txt", "-o", "link.txt"}, 251, kBanner, kSameFile},
+        {{"-i", "./link.txt", "-o", "a.txt"}, 251, kBanner, kSameFile},
+        {{"-L", "-i", "list.txt", "-o", "./list.txt"}, 251, kBanner, kSameFile},
+    };
+    for (const CliCase& c : cases) {
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[3];
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(get("a.txt"), "original");
+    EXPECT_EQ(get("list.txt"), "a.rbf\n");
+}
+
+TEST_F(Tool, RbfToTextWithDerivedAndGivenNames) {
+    std::string rbf = buildRbf(unitTree());
+    struct Case {
+        std::string input;
+        std::vector<std::string> extra;
+        std::string output;
+    } cases[] = {
+        {"units.rbf", {}, "units.txt"},
+        {"A.RBF", {}, "A.txt"},
+        {"mods.v2/units.rbf", {}, "mods.v2/units.txt"},
+        {"units.rbf", {"-o", ""}, "units.txt"},
+        {"units.rbf", {"-o", "out/other.lua"}, "out/other.lua"},
+    };
+    for (const Case& c : cases) {
+        put(c.input, rbf);
+        fs::create_directories(dir / "out");
+        std::vector<std::string> args = {"-i", c.input};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        ToolRun r = run(args);
+        EXPECT_EQ(r.status, 0) << c.input;
+        EXPECT_EQ(r.out, kBanner + kToText + kDone);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(get(c.output), kUnitText) << c.output;
+        fs::remove(dir / c.output);
+    }
+}
+
+TEST_F(Tool, TextInputsBecomeRbf) {
+    for (std::string name : {"a.txt", "a.lua", "mods.v2/a"}) {
+        put(name, kEmptyText);
+        ToolRun r = run({"-i", name});
+        std::string output = name == "mods.v2/a" ? "mods.v2/a.rbf" : "a.rbf";
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.out, kBanner + kToRbf + kDone);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(has(output)) << output;
+        fs::remove(dir / output);
+    }
+}
+
+TEST_F(Tool, WritingOptions) {
+    FakeNode tree = fakeTable("", {fakeInt("z", 150), fakeInt("b", 99), fakeTable("a", {fakeInt("c", 300)})});
+    put("t.rbf", buildRbf(tree));
+    put("names.ucs", "150\tFoo\n99\tBar\n300\tBaz\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    } cases[] = {
+        {{}, "{\r\n| a: {\r\n| | c: 300;\r\n| };\r\n| b: 99;\r\n| z: 150;\r\n};\r\n"},
+        {{"-s"}, "{\r\n| z: 150;\r\n| b: 99;\r\n| a: {\r\n| | c: 300;\r\n| };\r\n};\r\n"},
+        {{"-p", "."}, "{\r\n. a: {\r\n. . c: 300;\r\n. };\r\n. b: 99;\r\n. z: 150;\r\n};\r\n"},
+        {{"-u", "names.ucs"}, "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99;\r\n| z: 150; -- Foo\r\n};\r\n"},
+        {{"-u", "names.ucs", "-U", "250"}, "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99;\r\n| z: 150;\r\n};\r\n"},
+        {{"-u", "names.ucs", "-U", "abc"},
+         "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99; -- Bar\r\n| z: 150; -- Foo\r\n};\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"-i", "t.rbf"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(get("t.txt"), "-- Made by Halvane\r\n" + c.text) << (c.args.empty() ? "" : c.args[0]);
+    }
+}
+
+TEST_F(Tool, QuietAndVerbose) {
+    put("units.rbf", buildRbf(unitTree()));
+    ToolRun quiet = run({"-q", "-i", "units.rbf"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(get("units.txt"), kUnitText);
+    ToolRun verbose = run({"-v", "-i", "units.rbf"});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, kBanner + kToText + kDone);
+}
+
+TEST_F(Tool, FilesThatCannotOpen) {
+    put("units.rbf", buildRbf(unitTree()));
+    ToolRun missing = run({"-i", "missing.rbf"});
+    EXPECT_EQ(missing.status, 246);
+    EXPECT_EQ(missing.out, kBanner);
+    EXPECT_EQ(missing.err, "Cannot open input file 'missing.rbf'\n");
+    EXPECT_FALSE(has("missing.txt"));  // nothing is created for an input that cannot be read
+
+    ToolRun noFolder = run({"-q", "-i", "units.rbf", "-o", "nowhere/units.txt"});
+    EXPECT_EQ(noFolder.status, 246);
+    EXPECT_EQ(noFolder.out, "");
+    EXPECT_EQ(noFolder.err, "Cannot open output file 'nowhere/units.txt'\n");
+}
+
+TEST_F(Tool, DerivedOutputThatIsTheInputIsRefused) {
+    std::string rbf = buildRbf(unitTree());
+    put("units.rbf", rbf);
+    fs::create_symlink("units.rbf", dir / "units.txt");
+    ToolRun r = run({"-i", "units.rbf"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner);
+    EXPECT_EQ(r.err, "Cannot open output file 'units.txt' as it is the input file 'units.rbf'\n");
+    EXPECT_EQ(get("units.rbf"), rbf);
+}
+
+TEST_F(Tool, FatalReports) {
+    put("bad.rbf", "not an RBF file");
+    ToolRun bad = run({"-i", "bad.rbf"});
+    EXPECT_EQ(bad.status, 246);
+    EXPECT_EQ(bad.out, kBanner + kToText);
+    std::string head = "Fatal exception:\n.\\main:244 - Cannot load input RBF\n";
+    EXPECT_EQ(bad.err.substr(0, head.size()), head);
+    EXPECT_GT(bad.err.size(), head.size());  // the library's own record follows
+    EXPECT_EQ(get("bad.txt"), "");           // nothing of the text before a good load
+
+    ToolRun quiet = run({"-q", "-i", "bad.rbf"});
+    EXPECT_EQ(quiet.status, 246);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, head);  // only the outermost record
+
+    ToolRun ucs = run({"-i", "bad.rbf", "-u", "missing.ucs"});
+    EXPECT_EQ(ucs.status, 246);
+    EXPECT_EQ(ucs.out, kBanner);
+    EXPECT_EQ(ucs.err.substr(0, 17), "Fatal exception:\n");
+    EXPECT_NE(ucs.err.find("missing.ucs"), std::string::npos);
+}
+
+TEST_F(Tool, FailedFinalWriteIsNotSuccess) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    put("units.rbf", buildRbf(unitTree()));
+    ToolRun r = run({"-i", "units.rbf", "-o", "/dev/full"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner + kToText);  // no "Done"
+    EXPECT_EQ(r.err.substr(0, 17), "Fatal exception:\n");
+    EXPECT_NE(r.err.find("/dev/full"), std::string::npos);
+}
+
+TEST_F(Tool, ListMode) {
+    std::string rbf = buildRbf(unitTree());
+    put("a.rbf", rbf);
+    put("b.rbf", rbf);
+    put("deep/c.rbf", rbf);
+    std::string padding(1100, ' ');
+    put("list.txt", "a.rbf\r\n\r\n   \r\nmissing.rbf\r\n" + padding + "deep/c.rbf" + padding + "\n\nb.rbf");
+    ToolRun r = run({"-L", "-i", "list.txt", "-o", "ignored.txt"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner + "a.rbf\n" + kToText + "missing.rbf\n" + "deep/c.rbf\n" + kToText + "b.rbf\n" + kToText);
+    EXPECT_EQ(r.err, "Cannot open input file 'missing.rbf'\n");
+    EXPECT_EQ(get("a.txt"), kUnitText);
+    EXPECT_EQ(get("deep/c.txt"), kUnitText);
+    EXPECT_EQ(get("b.txt"), kUnitText);
+    EXPECT_FALSE(has("ignored.txt"));
+
+    ToolRun quiet = run({"-q", "-L", "-i", "list.txt"});
+    EXPECT_EQ(quiet.status, 246);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "Cannot open input file 'missing.rbf'\n");
+}
+
+TEST_F(Tool, ListModeEndings) {
+    put("empty.txt", "");
+    ToolRun empty = run({"-L", "-i", "empty.txt"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, kBanner + kDone);
+    EXPECT_EQ(empty.err, "");
+
+    put("a.rbf", buildRbf(unitTree()));
+    put("one.txt", "a.rbf");
+    ToolRun one = run({"-L", "-i", "one.txt"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, kBanner + "a.rbf\n" + kToText + kDone);
+    EXPECT_EQ(get("a.txt"), kUnitText);
+
+    ToolRun missing = run({"-L", "-i", "nolist.txt"});
+    EXPECT_EQ(missing.status, 246);
+    EXPECT_EQ(missing.out, kBanner);
+    EXPECT_EQ(missing.err.substr(0, 17), "Fatal exception:\n");
+    EXPECT_NE(missing.err.find("nolist.txt"), std::string::npos);
+}
+
+TEST_F(Tool, ListModeStopsAtAFatalError) {
+    std::string rbf = buildRbf(unitTree());
+    put("a.rbf", rbf);
+    put("bad.rbf", "junk");
+    put("b.rbf", rbf);
+    put("list.txt", "a.rbf\nbad.rbf\nb.rbf\n");
+    ToolRun r = run({"-L", "-i", "list.txt"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner + "a.rbf\n" + kToText + "bad.rbf\n" + kToText);
+    EXPECT_EQ(r.err.substr(0, 52), "Fatal exception:\n.\\main:244 - Cannot load input RBF\n");
+    EXPECT_EQ(get("a.txt"), kUnitText);
+    EXPECT_FALSE(has("b.txt"));
+}
+
+TEST_F(Tool, ListedFileThatWouldOverwriteItselfOrTheList) {
+    std::string rbf = buildRbf(unitTree());
+    put("a.rbf", rbf);
+    put("b.rbf", rbf);
+    fs::create_symlink("a.rbf", dir / "a.txt");
+    put("names.lst", "a.rbf\nb.rbf\n");
+    ToolRun r = run({"-L", "-i", "names.lst"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner + "a.rbf\n" + "b.rbf\n" + kToText);
+    EXPECT_EQ(r.err, "Cannot open output file 'a.txt' as it is the input file 'a.rbf'\n");
+    EXPECT_EQ(get("a.rbf"), rbf);
+    EXPECT_EQ(get("b.txt"), kUnitText);
+
+    // "list.rbf" would become "list.txt": the list being read.
+    put("list.txt", "x\nlist.rbf\n");
+    put("list.rbf", rbf);
+    ToolRun own = run({"-q", "-L", "-i", "list.txt"});
+    EXPECT_EQ(own.status, 246);
+    EXPECT_EQ(own.err, "Cannot open input file 'x'\nCannot open output file 'list.txt' as it is the list file 'list.txt'\n");
+    EXPECT_EQ(get("list.txt"), "x\nlist.rbf\n");
+}
+
+TEST_F(Tool, ExampleRoundTripWithUcsComments) {
+    fs::copy_file(fs::path(HALVANE_EXAMPLES_DIR) / "unit.txt", dir / "unit.txt");
+    fs::copy_file(fs::path(HALVANE_EXAMPLES_DIR) / "unit.ucs", dir / "unit.ucs");
+    ToolRun toRbf = run({"-i", "unit.txt"});
+    EXPECT_EQ(toRbf.status, 0);
+    EXPECT_EQ(toRbf.out, kBanner + kToRbf + kDone);
+    EXPECT_EQ(toRbf.err, "");
+    ToolRun toText = run({"-q", "-i", "unit.rbf", "-o", "back.txt", "-u", "unit.ucs"});
+    EXPECT_EQ(toText.status, 0);
+    EXPECT_EQ(toText.out, "");
+    EXPECT_EQ(toText.err, "");
+    EXPECT_EQ(get("back.txt"),
+              "-- Made by Halvane\r\n{\r\n"
+              "| can_capture: true;\r\n| can_garrison: true;\r\n"
+              "| cost: {\r\n| | build_time: 28.5f;\r\n| | manpower: 340;\r\n| | munitions: 0;\r\n| };\r\n"
+              "| description: 10251; -- Tough, slow infantry that holds ground under fire.\r\n"
+              "| health: {\r\n| | armour: 1.25f;\r\n| | hitpoints: 180;\r\n| | regeneration: 0.05f;\r\n| };\r\n"
+              "| icon: \"icons/units/heavy_infantry\";\r\n| is_vehicle: false;\r\n"
+              "| movement: {\r\n| | acceleration: 1.5f;\r\n| | rotation_rate: 90;\r\n| | speed: 3.2f;\r\n| };\r\n"
+              "| screen_name: 10250; -- Heavy Infantry Squad\r\n| squad_size: 6;\r\n"
+              "| unit_name: \"heavy_infantry\";\r\n"
+              "| weapons: {\r\n"
+              "| | primary: {\r\n| | | accuracy: 0.65f;\r\n| | | damage: 12;\r\n| | | range: 35f;\r\n"
+              "| | | reload_time: 2.25f;\r\n| | | screen_name: 10260; -- Service Rifle\r\n"
+              "| | | weapon_name: \"rifle_standard\";\r\n| | };\r\n"
+              "| | secondary: {\r\n| | | cooldown: 30f;\r\n| | | damage: 80;\r\n| | | range: 20f;\r\n"
+              "| | | screen_name: 10261; -- Frag Grenade\r\n| | | weapon_name: \"grenade_frag\";\r\n| | };\r\n"
+              "| };\r\n};\r\n");
+}
+
+TEST_F(Tool, TextSyntaxErrorIsFatal) {
+    put("bad.txt", "{ x = 5; }");
+    ToolRun r = run({"-i", "bad.txt"});
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.out, kBanner + kToRbf);
+    EXPECT_EQ(r.err,
+              "Fatal exception:\n.\\main:633 - Error while reading text file; on line 1, at \"= 5; }\":\n"
+              "Invalid character (was expecting a ':')\n");
+}
+
+}  // namespace

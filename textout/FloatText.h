@@ -1,0 +1,14 @@
+// The text of a float value: seven significant digits in the shortest of
+// fixed and exponent form, trailing zeros dropped, the exponent written with
+// its sign and at least three digits, then 'f' ("1.5f", "1e+007f",
+// "-2.5e-005f"). Infinities and NaNs, which the text form cannot carry, are
+// written as "inf", "-inf" and "nan", with no 'f', so that reading them back
+// fails instead of giving a wrong number.
+#pragma once
+
+// Longest text formatFloat writes: "-1.234567e-045f".
+inline constexpr int kFloatTextMax = 16;
+
+// Writes the text at `out` (at least kFloatTextMax bytes) and returns its end.
+// No allocation and no locale.
+char* formatFloat(float value, char* out);

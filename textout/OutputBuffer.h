@@ -1,0 +1,44 @@
+// A 1024-byte buffer over an output file. Text reaches the file in whole
+// 1024-byte writes; a run that fills the buffer and still leaves 1024 bytes
+// or more goes straight to the file in one write of their largest multiple
+// of 1024.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "attrlib/IFile.h"
+
+struct OutputBuffer {
+    static constexpr uint32_t kSize = 1024;
+
+    IFile* file;        // not owned
+    uint32_t used = 0;  // bytes held; below kSize between calls
+    uint8_t buffer[kSize];
+
+    explicit OutputBuffer(IFile* file) : file(file) {}
+    // Flushes, discarding a QuorException* from that flush: this runs while
+    // an exception is already passing, or after flush() has reported.
+    ~OutputBuffer();
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    // Errors from the file's write pass up.
+    void write(const void* bytes, uint32_t count) {
+        if (uint64_t(used) + count < kSize) {
+            std::memcpy(buffer + used, bytes, count);
+            used += count;
+            return;
+        }
+        writeSlow(static_cast<const uint8_t*>(bytes), count);
+    }
+    // Narrows each 16-bit unit to one byte: above 0xFF gives '?', CR and LF
+    // give a space, anything else keeps its low byte. Never bypasses.
+    void writeWide(const char16_t* units, uint32_t count);
+    // Hands what is held to the file; an error passes up. Each byte is given
+    // to the file once: after a failed write it is no longer held.
+    void flush();
+
+private:
+    void writeSlow(const uint8_t* bytes, uint32_t count);
+};

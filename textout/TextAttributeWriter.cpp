@@ -1,0 +1,119 @@
+#include "textout/TextAttributeWriter.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "attrlib/RgdDictionary.h"
+#include "attrlib/UcsFile.h"
+#include "textout/FloatText.h"
+#include "tool/ConverterOptions.h"
+
+namespace {
+
+template <size_t N>
+void writeLiteral(OutputBuffer& out, const char (&text)[N]) {
+    out.write(text, N - 1);
+}
+
+}  // namespace
+
+TextAttributeWriter::TextAttributeWriter(IFile* output) : out(output) {
+    writeLiteral(out, "-- Made by Halvane\r\n");
+}
+
+// The guide goes first; `out` then flushes as the members are destroyed.
+TextAttributeWriter::~TextAttributeWriter() { guide.reset(); }
+
+void TextAttributeWriter::writeIndent() {
+    if (guideLength < indent) {
+        guide.reset();
+        guideLength = 2 * (2 * indent - guideLength);
+        guide.reset(new uint8_t[static_cast<uint32_t>(guideLength)]);
+        std::memset(guide.get(), ' ', static_cast<uint32_t>(guideLength));
+        for (int32_t i = 0; i < guideLength; i += 2) guide[i] = gConverterOptions.separator;
+    }
+    if (indent > 0) out.write(guide.get(), static_cast<uint32_t>(indent));
+}
+
+void TextAttributeWriter::writeTable(IAttributeTable* table) {
+    uint32_t n = table->getChildCount();
+    writeLiteral(out, "{\r\n");
+    indent += indentStep;
+    for (uint32_t i = 0; i < n; ++i) {
+        std::unique_ptr<IAttributeValue> child(table->getChild(i));
+        writeEntry(child.get());
+    }
+    indent -= indentStep;
+    if (indent < 0) indent = 0;
+    writeIndent();
+    writeLiteral(out, "};\r\n");
+}
+
+void TextAttributeWriter::writeEntry(IAttributeValue* value) {
+    uint32_t keyLength = 0;
+    const char* key = RgdDictionary::getSingleton()->hashToAscii(value->getName(), keyLength);
+    writeIndent();
+    out.write(key, keyLength);
+    writeLiteral(out, ": ");
+    switch (value->getType()) {
+        case eAttributeString:
+            writeString(value);
+            break;
+        case eAttributeBoolean:
+            if (value->getValueBoolean()) writeLiteral(out, "true;\r\n");
+            else writeLiteral(out, "false;\r\n");
+            break;
+        case eAttributeTable: {
+            std::unique_ptr<IAttributeTable> table(value->getValueTable());
+            writeTable(table.get());
+            break;
+        }
+        case eAttributeFloat: {
+            char* end = formatFloat(value->getValueFloat(), scratch);
+            std::memcpy(end, ";\r\n", 3);
+            out.write(scratch, static_cast<uint32_t>(end + 3 - scratch));
+            break;
+        }
+        case eAttributeInteger:
+            writeInteger(value->getValueInteger());
+            break;
+        default:
+            writeLiteral(out, "?;\r\n");
+            break;
+    }
+}
+
+// Every double quote is written twice; all other bytes once, unchanged.
+void TextAttributeWriter::writeString(IAttributeValue* value) {
+    writeLiteral(out, "\"");
+    uint32_t len = 0;
+    const char* p = value->getValueString(len);
+    for (uint32_t i = 0; i < len; ++i) {
+        if (p[i] != '"') continue;
+        out.write(p, i);
+        writeLiteral(out, "\"");
+        p += i;
+        len -= i;
+        i = 0;  // the quote now starts the rest; scanning goes on after it
+    }
+    out.write(p, len);
+    writeLiteral(out, "\";\r\n");
+}
+
+void TextAttributeWriter::writeInteger(int32_t x) {
+    char* end = std::to_chars(scratch, scratch + sizeof scratch, x).ptr;
+    UcsFile* ucs = gConverterOptions.ucsFile;
+    if (!ucs) {
+        std::memcpy(end, ";\r\n", 3);
+        out.write(scratch, static_cast<uint32_t>(end + 3 - scratch));
+        return;
+    }
+    QuorString* text = (*ucs)[static_cast<uint32_t>(x)];
+    *end++ = ';';
+    out.write(scratch, static_cast<uint32_t>(end - scratch));
+    if (text && x >= gConverterOptions.ucsThreshold) {
+        writeLiteral(out, " -- ");
+        out.writeWide(text->getCharacters(), text->length());
+    }
+    writeLiteral(out, "\r\n");
+}

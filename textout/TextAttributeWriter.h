@@ -1,0 +1,39 @@
+// Writes an attribute tree as indented text through an OutputBuffer. Each
+// entry is one line: the indent guide, the key, ": " and the value; a table
+// value opens with "{" and closes with "};" on a line of its own. Every line
+// ends with CR LF.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "attrlib/IAttributeTable.h"
+#include "attrlib/IFile.h"
+#include "textout/OutputBuffer.h"
+
+struct TextAttributeWriter {
+    int32_t indent = 0;        // width of the guide before the next line
+    int32_t indentStep = 2;    // per table level: separator and a space
+    int32_t guideLength = 0;   // size of `guide`
+    std::unique_ptr<uint8_t[]> guide;  // separator, space, separator, ...
+    OutputBuffer out;
+    char scratch[32];          // numbers are formatted here
+
+    // Writes the header line (into the buffer).
+    explicit TextAttributeWriter(IFile* output);
+    // Releases the guide, then flushes, discarding a flush error: the path
+    // taken when an exception is passing. On success call finish() first.
+    ~TextAttributeWriter();
+    TextAttributeWriter(const TextAttributeWriter&) = delete;
+    TextAttributeWriter& operator=(const TextAttributeWriter&) = delete;
+
+    void writeTable(IAttributeTable* table);
+    void writeEntry(IAttributeValue* value);
+    void writeIndent();
+    // Flushes the buffer, letting a write error pass up.
+    void finish() { out.flush(); }
+
+private:
+    void writeString(IAttributeValue* value);
+    void writeInteger(int32_t x);
+};

@@ -1,3 +1,0 @@
-#include "textout/ConvertRbfToText.h"
-
-void convertRbfToText(IFile*, IFile*) {}

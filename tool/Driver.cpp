@@ -1,0 +1,55 @@
+#include "tool/Driver.h"
+
+#include "attrlib/QuorException.h"
+#include "attrlib/UcsFile.h"
+#include "tool/CommandLine.h"
+#include "tool/Console.h"
+#include "tool/ConvertFile.h"
+#include "tool/ExitCodes.h"
+#include "tool/FatalReport.h"
+#include "tool/ListMode.h"
+#include "tool/SameFile.h"
+#include "tool/Usage.h"
+
+namespace {
+
+// Equal names ignoring case, or two names of one existing file.
+bool namesSameFile(const QuorString& input, const QuorString& output) {
+    return input.compareCaseless(output) == 0 || isSameFile(input, output);
+}
+
+}  // namespace
+
+int halvaneMain(int argc, const char16_t* const* argv) {
+    ConverterOptions& options = gConverterOptions;
+    if (int code = parseCommandLine(argc, argv, options)) return code;
+
+    consolePrint(u"** Halvane **\n");
+    if (options.inputPath.isEmpty()) {
+        printUsage(argc > 0 ? QuorString(argv[0]) : QuorString());
+        return eExitNoInput;
+    }
+    if (namesSameFile(options.inputPath, options.outputPath)) {
+        errorPrint(u"Expected input file and output file to be different files");
+        return eExitSameFile;
+    }
+
+    bool success = false;
+    try {
+        if (!options.ucsPath.isEmpty()) {
+            // Stored before loading so that a failed load is released below too.
+            options.ucsFile = new UcsFile();
+            options.ucsFile->loadFromFile(options.ucsPath);
+        }
+        success = options.listMode ? runListMode() : convertFile(options.inputPath, options.outputPath);
+    } catch (QuorException* e) {
+        success = false;
+        reportFatal(e);
+    }
+    delete options.ucsFile;
+    options.ucsFile = nullptr;
+
+    if (!success) return eExitFailed;
+    consolePrint(u"Done\n");
+    return eExitSuccess;
+}

@@ -1,0 +1,13 @@
+// The process exit codes. On POSIX the shell sees them modulo 256, so -1 is
+// 255 and -10 is 246.
+#pragma once
+
+enum eExitCode : int {
+    eExitSuccess = 0,         // every conversion succeeded
+    eExitUnknownSwitch = -1,  // unrecognised switch
+    eExitMissingValue = -2,   // a switch's value is missing
+    eExitNotASwitch = -3,     // an argument is not a switch
+    eExitNoInput = -4,        // no input file named
+    eExitSameFile = -5,       // input and output name the same file
+    eExitFailed = -10,        // a file failed to open, or an error escaped
+};

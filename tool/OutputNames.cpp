@@ -1,0 +1,33 @@
+#include "tool/OutputNames.h"
+
+namespace {
+
+uint32_t fileNameStart(const QuorString& path) {
+    uint32_t n = path.length();
+    while (n > 0 && path[n - 1] != u'/' && path[n - 1] != u'\\') --n;
+    return n;
+}
+
+// Index of the last '.' in the file name, or npos.
+uint32_t extensionDot(const QuorString& path) {
+    uint32_t start = fileNameStart(path);
+    for (uint32_t i = path.length(); i > start; --i)
+        if (path[i - 1] == u'.') return i - 1;
+    return QuorString::npos;
+}
+
+}  // namespace
+
+QuorString fileExtension(const QuorString& path) {
+    uint32_t dot = extensionDot(path);
+    return dot == QuorString::npos ? QuorString() : path.mid(dot + 1);
+}
+
+bool isRbfPath(const QuorString& path) { return fileExtension(path).compareCaseless("rbf") == 0; }
+
+QuorString deriveOutputName(const QuorString& path) {
+    uint32_t dot = extensionDot(path);
+    QuorString name = dot == QuorString::npos ? path : path.mid(0, dot);
+    name.append(QuorString(isRbfPath(path) ? u".txt" : u".rbf"));
+    return name;
+}

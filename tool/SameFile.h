@@ -1,0 +1,8 @@
+// Whether two paths name one file, whatever the spelling: "./a.txt" and
+// "a.txt", a symbolic link and its target, two hard links.
+#pragma once
+
+#include "attrlib/QuorString.h"
+
+// True when both paths exist and share device and inode.
+bool isSameFile(const QuorString& a, const QuorString& b);

@@ -1,0 +1,9 @@
+// The usage text, printed to standard error when no input is named.
+#pragma once
+
+#include "attrlib/QuorString.h"
+
+// The program's name as the usage line shows it: `programPath` after its last
+// '\' or '/'.
+QuorString programName(const QuorString& programPath);
+void printUsage(const QuorString& programPath);
