@@ -1,7 +1,9 @@
 // Fuzz target: any bytes as an RBF file. The loader must refuse them with a
-// message or load them; what loads must walk as text, sort consistently, stay
-// within the expansion bound, and come back unchanged through the writer in
-// both layouts.
+// message, and the conversion to text with it; or load them, and then they
+// must stay within the loader's bounds, sort consistently, convert to text
+// that reads back as the same tree, and come back unchanged through the
+// writer in both layouts.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,7 +16,10 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/LoadedTree.h"
 #include "fuzz/TrickleFile.h"
+#include "attrlib/UcsFile.h"
+#include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
+#include "tool/ConverterOptions.h"
 
 namespace {
 
@@ -27,9 +32,94 @@ std::optional<QuorString> load(RbfAttributeFile& file, std::string_view bytes) {
     });
 }
 
-void checkTextWalk(std::string_view bytes) {
-    MemoryFile in(bytes), out;
-    convertRbfToText(&in, &out);
+// Takes in what the text writer writes: its size, its first and last bytes,
+// and all of it while it stays small.
+class TextSink : public IFile {
+public:
+    static constexpr size_t kKept = 64 * 1024;
+
+    void close() override {}
+    size_t read(void*, size_t, size_t) override { return 0; }
+    void write(const void* buffer, size_t itemSize, size_t count) override {
+        std::string_view bytes(static_cast<const char*>(buffer), itemSize * count);
+        size += bytes.size();
+        if (head.size() < 32) head.append(bytes.substr(0, 32 - head.size()));
+        tail.append(bytes.substr(bytes.size() - std::min<size_t>(bytes.size(), 8)));
+        tail.erase(0, tail.size() - std::min<size_t>(tail.size(), 8));
+        if (size <= kKept) whole.append(bytes);
+        else whole.clear();
+    }
+
+    uint64_t size = 0;
+    std::string head, tail, whole;
+};
+
+UcsFile& ucsTable() {
+    static UcsFile table;
+    static const bool loaded = [] {
+        const std::string entries = "0\tzero\n1\t\n100\tlone\rCR\n150\tcaf\xC3\xA9 \xF0\x9F\x98\x80\n"
+                                    "4294967295\tminus one\n";
+        table.loadFromMemory(entries.data(), entries.size(), u"fuzz.ucs");
+        return true;
+    }();
+    (void)loaded;
+    return table;
+}
+
+// Half the inputs are walked with the default options; the other half with
+// sorting off, dots for guides and UCS comments.
+bool plainOptions(std::string_view bytes) { return bytes.size() % 2 == 0; }
+
+void setOptions(std::string_view bytes) {
+    gConverterOptions = ConverterOptions();
+    if (plainOptions(bytes)) return;
+    gConverterOptions.sortValues = false;
+    gConverterOptions.separator = '.';
+    gConverterOptions.ucsFile = &ucsTable();
+}
+
+// The conversion to text refuses what the loader refuses, wrapping its
+// message and writing nothing.
+void checkTextRefusal(std::string_view bytes, const QuorString& refusal) {
+    MemoryFile in(bytes);
+    TextSink out;
+    setOptions(bytes);
+    try {
+        convertRbfToText(&in, &out);
+        fuzzFail("a file the loader refuses converted to text");
+    } catch (QuorException* e) {
+        bool wrapped = e->message == QuorString(u"Cannot load input RBF") && e->line == 244 && e->previous &&
+                       e->previous->message == refusal;
+        delete e;
+        fuzzCheck(wrapped, "a load error reaches the text conversion unwrapped");
+    }
+    fuzzCheck(out.size == 0, "text written for a file that does not load");
+}
+
+// The text has its header and closing line, stays within the text measure
+// (without UCS comments, which that measure leaves out), and, when the tree
+// can be written as text at all, reads back as the same tree.
+void checkTextWalk(std::string_view bytes, const TreeFacts& facts, IAttributeTable* expected) {
+    MemoryFile in(bytes);
+    TextSink out;
+    setOptions(bytes);
+    if (std::optional<QuorString> refusal = quorRefusal([&] { convertRbfToText(&in, &out); }))
+        fuzzFail("a loaded file failed to convert to text: " + refusal->toUtf8());
+    fuzzCheck(out.head.starts_with("-- Made by Halvane\r\n{\r\n") && out.tail.ends_with("\n};\r\n"),
+              "the text lacks its header or its closing line");
+    if (plainOptions(bytes)) fuzzCheck(out.size <= facts.text + 27, "the text is larger than its measure");
+    if (!facts.textSafe || out.size > TextSink::kKept) return;
+
+    MemoryFile text(out.whole), rbf;
+    gConverterOptions = ConverterOptions();
+    if (std::optional<QuorString> refusal = quorRefusal([&] { convertTextToRbf(&text, &rbf); }))
+        fuzzFail("the text written does not read back: " + refusal->toUtf8());
+    RbfAttributeFile again;
+    again.setSortValues(false);
+    if (std::optional<QuorString> refusal = load(again, rbf.written()))
+        fuzzFail("the RBF from the text written does not load: " + refusal->toUtf8());
+    TablePtr root(again.getRootTable());
+    expectSameTree(expected, root.get(), "text round trip", true);
 }
 
 // Writes the tree again with the writer, caching on and off, and loads the
@@ -87,13 +177,17 @@ void checkFile(std::string_view bytes) {
         trickled.load(&in);
     });
     fuzzCheck(refusal.has_value() == trickleRefusal.has_value(), "a file of unknown size loads differently");
-    checkTextWalk(bytes);
-    if (refusal) return;
+    if (refusal) {
+        checkTextRefusal(bytes, *refusal);
+        return;
+    }
 
     TablePtr sortedRoot(sorted.getRootTable()), plainRoot(plain.getRootTable());
     TreeFacts facts = measureTree(plainRoot.get());
     fuzzCheck(facts.fitsFileOf(bytes.size()), "a loaded file passes its bounds");
     expectSortedTree(plainRoot.get(), sortedRoot.get());
+    checkTextWalk(bytes, facts, plainOptions(bytes) ? sortedRoot.get() : plainRoot.get());
+    gConverterOptions = ConverterOptions();
     if (!facts.knownTypes) return;
     checkNormalLayout(plainRoot.get(), facts, true);
     checkNormalLayout(plainRoot.get(), facts, false);

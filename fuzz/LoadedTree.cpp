@@ -1,6 +1,8 @@
 #include "fuzz/LoadedTree.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -30,6 +32,22 @@ std::string_view stringValue(IAttributeValue* v) {
     return {text, length};
 }
 
+bool followsKeyRule(std::string_view key) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_'; };
+    if (key.empty() || !letter(key[0])) return false;
+    for (char c : key)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
+
+// Seven significant digits, read back by the text reader's own arithmetic;
+// near the top of the range the reading may round up to infinity.
+bool nearlyEqual(float a, float b) {
+    if (std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b)) return true;
+    if (std::isinf(b) && std::fabs(a) >= 1e38f && std::signbit(a) == std::signbit(b)) return true;
+    return std::fabs(double(a) - double(b)) <= 1e-4 * std::max(std::fabs(double(a)), std::fabs(double(b))) + 1e-42;
+}
+
 class Measure {
 public:
     TreeFacts run(IAttributeTable* root) {
@@ -57,10 +75,18 @@ private:
                 fuzzFail("the dictionary gives a key of the file another text");
             sizes.entries += 1;
             sizes.text += kRbfTextPerEntry + kRbfTextPerLevel + length;
+            if (!followsKeyRule(keyText(v.get()))) facts_.textSafe = false;
             switch (v->getType()) {
-                case eAttributeString: sizes.text += 2 * stringValue(v.get()).size(); break;
+                case eAttributeString: {
+                    std::string_view s = stringValue(v.get());
+                    sizes.text += 2 * s.size();
+                    if (s.find('"') != std::string_view::npos) facts_.textSafe = false;
+                    break;
+                }
                 case eAttributeBoolean: v->getValueBoolean(); break;
-                case eAttributeFloat: v->getValueFloat(); break;
+                case eAttributeFloat:
+                    if (!std::isfinite(v->getValueFloat())) facts_.textSafe = false;
+                    break;
                 case eAttributeInteger: v->getValueInteger(); break;
                 case eAttributeTable: {
                     TablePtr child(v->getValueTable());
@@ -70,7 +96,10 @@ private:
                     sizes.text += below.text + kRbfTextPerLevel * below.entries;
                     break;
                 }
-                default: facts_.knownTypes = false; break;
+                default:
+                    facts_.knownTypes = false;
+                    facts_.textSafe = false;
+                    break;
             }
         }
         sizes_.emplace(table->getTableNumber(), sizes);
@@ -83,7 +112,7 @@ private:
 
 class Compare {
 public:
-    explicit Compare(const char* what) : what_(what) {}
+    Compare(const char* what, bool nearFloats) : what_(what), nearFloats_(nearFloats) {}
 
     void tables(IAttributeTable* a, IAttributeTable* b) {
         if (!seen_.emplace(a->getTableNumber(), b->getTableNumber()).second) return;
@@ -100,6 +129,8 @@ public:
             } else if (type == eAttributeTable) {
                 TablePtr p(x->getValueTable()), q(y->getValueTable());
                 tables(p.get(), q.get());
+            } else if (type == eAttributeFloat && nearFloats_) {
+                if (!nearlyEqual(x->getValueFloat(), y->getValueFloat())) fail("floats differ");
             } else if (x->getRawValue() != y->getRawValue()) {
                 fail("values differ");
             }
@@ -115,6 +146,7 @@ private:
     }
 
     const char* what_;
+    bool nearFloats_;
     std::set<std::pair<uint32_t, uint32_t>> seen_;
     std::vector<std::string> path_;
 };
@@ -204,7 +236,9 @@ bool TreeFacts::fitsFileOf(uint64_t size) const {
 
 TreeFacts measureTree(IAttributeTable* root) { return Measure().run(root); }
 
-void expectSameTree(IAttributeTable* a, IAttributeTable* b, const char* what) { Compare(what).tables(a, b); }
+void expectSameTree(IAttributeTable* a, IAttributeTable* b, const char* what, bool nearFloats) {
+    Compare(what, nearFloats).tables(a, b);
+}
 
 void expectSortedTree(IAttributeTable* plain, IAttributeTable* sorted) { SortCheck().tables(plain, sorted); }
 
