@@ -1,8 +1,9 @@
 // Runs the built halvane binary in a given folder and collects its standard
-// output, standard error and exit status separately.
+// output, standard error, exit status and peak memory separately.
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,10 +15,14 @@
 #include <vector>
 
 struct ToolRun {
-    int status = -1;  // the exit status as the shell sees it (0..255)
+    int status = -1;  // the exit status as the shell sees it (0..255); -1 when killed by a signal
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // the process's peak resident memory
 };
+
+// The user a run as root drops to, so that file permissions apply to it.
+constexpr uid_t kUnprivilegedId = 65534;
 
 inline std::string slurp(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -26,8 +31,9 @@ inline std::string slurp(const std::filesystem::path& path) {
     return s.str();
 }
 
+// With `unprivileged`, a run started as root gives up root first.
 inline ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                       const std::string& argv0 = HALVANE_BINARY) {
+                       const std::string& argv0 = HALVANE_BINARY, bool unprivileged = false) {
     std::filesystem::path outPath = dir.parent_path() / (dir.filename().string() + ".stdout");
     std::filesystem::path errPath = dir.parent_path() / (dir.filename().string() + ".stderr");
     std::vector<char*> argv;
@@ -39,6 +45,8 @@ inline ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        if (unprivileged && getuid() == 0 && (setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0))
+            _exit(127);
         dup2(out, 1);
         dup2(err, 2);
         execv(HALVANE_BINARY, argv.data());
@@ -46,7 +54,11 @@ inline ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::
     }
     ToolRun run;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    struct rusage usage {};
+    if (pid > 0 && wait4(pid, &wstatus, 0, &usage) == pid) {
+        if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+        run.maxRssKb = usage.ru_maxrss;
+    }
     run.out = slurp(outPath);
     run.err = slurp(errPath);
     std::filesystem::remove(outPath);
