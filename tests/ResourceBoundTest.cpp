@@ -7,8 +7,7 @@
 #include <string>
 
 #include "RbfBytes.h"
-#include "RbfFixture.h"
-#include "ToolFolder.h"
+#include "FaultSupport.h"
 #include "attrlib/IAttributeTable.h"
 
 namespace {

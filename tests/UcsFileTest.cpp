@@ -140,6 +140,10 @@ TEST_F(UcsFileTest, RefusesMalformedLinesNamingFileAndLine) {
          "UCS file 'FILE', line 3: expected a number, a tab and a text, but found no tab"},
         {"1\tok\n2\tbad \xFF byte\n", "UCS file 'FILE' holds invalid UTF-8 on line 2"},
         {"1\tcut \xC3", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
+        {"1\tok\n2\tlong \xE0\x80\xAF slash\n", "UCS file 'FILE' holds invalid UTF-8 on line 2"},
+        {"1\tlong \xF0\x82\x82\xAC euro", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
+        {"1\thalf \xED\xA0\x80 pair", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
+        {"1\tpast \xF4\x90\x80\x80 end", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
         {"\xFF\xFE\x31", "UCS file 'FILE' is UTF-16LE but holds an odd number of bytes (3)"},
     };
     for (const auto& [bytes, message] : cases) EXPECT_EQ(loadError(bytes), message) << bytes;

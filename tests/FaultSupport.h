@@ -1,5 +1,6 @@
-// A fresh folder per test for running the real binary in, with helpers to
-// put files there and read back what the run left.
+// What the fault and resource tests share: a fresh folder per test to run
+// the real binary in, helpers to put files there and read back what the run
+// left, and a small unit file in both forms.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RbfFixture.h"
 #include "RunTool.h"
 
 class ToolFolder : public testing::Test {
@@ -56,3 +58,11 @@ inline constexpr bool kSanitizedBuild = false;
 #else
 inline constexpr bool kSanitizedBuild = false;
 #endif
+
+inline std::string unitRbf() {
+    return buildRbf(fakeTable("", {fakeString("name", "text"), fakeBool("flag", true),
+                                   fakeTable("sub", {fakeInt("x", 5), fakeFloat("y", 1.5f)})}));
+}
+
+inline const std::string kUnitText =
+    "-- Made by Halvane\r\n{\r\n| flag: true;\r\n| name: \"text\";\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| };\r\n};\r\n";

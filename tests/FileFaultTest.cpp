@@ -1,28 +1,25 @@
-// Faults from outside the program, through the real binary: files that
-// cannot be read or written, inputs that are not files, truncated input, and
-// lists that name good and bad files alike. Each ends in a clear message and
-// exit code 246, never in a crash, and leaves the user's other files alone.
+// Files that fail the converter from outside, through the real binary: files
+// it may not read, inputs that are no regular files, pipes and devices, a
+// read error and a full device. Each ends in a clear message and exit code
+// 246, never in a crash, and leaves the user's other files alone.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
-#include "RbfFixture.h"
-#include "ToolFolder.h"
+#include "FaultSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string unitRbf() {
-    return buildRbf(fakeTable("", {fakeString("name", "text"), fakeBool("flag", true),
-                                   fakeTable("sub", {fakeInt("x", 5), fakeFloat("y", 1.5f)})}));
-}
 
 // A tree whose text runs past the file layer's 64 KB block, so that a write
 // fails in the middle of a conversion and not only when the file closes.
@@ -32,12 +29,27 @@ std::string largeRbf() {
     return buildRbf(fakeTable("", entries));
 }
 
-const std::string kUnitText =
-    "-- Made by Halvane\r\n{\r\n| flag: true;\r\n| name: \"text\";\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| };\r\n};\r\n";
+// Writes `bytes` into the FIFO at `path` from a child process, which gives
+// up after a few seconds if no reader comes.
+pid_t feedFifo(const fs::path& path, const std::string& bytes) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        int fd = open(path.c_str(), O_WRONLY);
+        if (fd < 0) _exit(1);
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) _exit(1);
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    return pid;
+}
 
-class Fault : public ToolFolder {};
+class FileFault : public ToolFolder {};
 
-TEST_F(Fault, UnreadableFiles) {
+TEST_F(FileFault, UnreadableFiles) {
     put("locked.txt", "{}");
     put("locked.rbf", unitRbf());
     put("good.rbf", unitRbf());
@@ -66,7 +78,7 @@ TEST_F(Fault, UnreadableFiles) {
     EXPECT_EQ(get("locked.rbf"), unitRbf());
 }
 
-TEST_F(Fault, InputsThatAreNotFiles) {
+TEST_F(FileFault, InputsThatAreNotFiles) {
     put("good.rbf", unitRbf());
     fs::create_directories(dir / "folder.rbf");
     fs::create_directories(dir / "folder.txt");
@@ -104,9 +116,68 @@ TEST_F(Fault, InputsThatAreNotFiles) {
     }
 }
 
+// Pipes and devices have no size to read in advance: the loader and the UCS
+// table take the paths that grow their buffer with what arrives.
+TEST_F(FileFault, InputsOfUnknownSize) {
+    const std::string rbf = unitRbf();
+    struct Case {
+        std::string name, bytes;
+        int status;
+        std::string expected;  // the output, or a piece of the error
+    } pipes[] = {
+        {"pipe.rbf", rbf, 0, kUnitText},
+        {"pipe.txt", kUnitText, 0,
+         buildRbf(fakeTable("", {fakeBool("flag", true), fakeString("name", "text"),
+                                 fakeTable("sub", {fakeInt("x", 5), fakeFloat("y", 1.5f)})}))},
+        {"longer.rbf", rbf + "tail", 246, "the file goes on past the " + std::to_string(rbf.size()) + " bytes"},
+        {"shorter.rbf", rbf.substr(0, rbf.size() - 1), 246,
+         "the file is truncated: its header describes " + std::to_string(rbf.size()) + " bytes"},
+    };
+    for (const Case& c : pipes) {
+        ASSERT_EQ(mkfifo((dir / c.name).c_str(), 0600), 0);
+        pid_t feeder = feedFifo(dir / c.name, c.bytes);
+        ToolRun r = run({"-i", c.name, "-o", "out"});
+        int fed = 0;
+        waitpid(feeder, &fed, 0);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        if (c.status == 0)
+            EXPECT_EQ(get("out"), c.expected) << c.name;
+        else
+            EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.name << ": " << r.err;
+    }
+
+    for (const char* device : {"/dev/null", "/dev/zero"})
+        if (!fs::exists(device)) GTEST_SKIP() << "no " << device;
+    fs::create_symlink("/dev/null", dir / "null.txt");
+    fs::create_symlink("/dev/null", dir / "null.rbf");
+    fs::create_symlink("/dev/null", dir / "null.ucs");
+    fs::create_symlink("/dev/zero", dir / "zero.txt");
+    fs::create_symlink("/dev/zero", dir / "zero.rbf");
+    put("unit.rbf", rbf);
+
+    ToolRun nothing = run({"-i", "null.txt", "-o", "empty.rbf"});
+    EXPECT_EQ(nothing.status, 0);
+    ToolRun empty = run({"-i", "empty.rbf", "-o", "empty.txt", "-u", "null.ucs"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(get("empty.txt"), "-- Made by Halvane\r\n{\r\n};\r\n");
+
+    struct Refusal {
+        std::string input, reason;
+    } refusals[] = {
+        {"null.rbf", "the file holds 0 bytes, too few for the 32-byte RBF header"},
+        {"zero.rbf", "not an RBF file: the signature is wrong"},
+        {"zero.txt", "Invalid character (was expecting a value)"},
+    };
+    for (const Refusal& c : refusals) {
+        ToolRun r = run({"-i", c.input, "-o", "out"});
+        EXPECT_EQ(r.status, 246) << c.input;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.input << ": " << r.err;
+    }
+}
+
 // Reading /proc/self/mem from its start fails with an I/O error: a read
 // error in the middle of a run that the file opened without trouble.
-TEST_F(Fault, ReadErrorAfterOpening) {
+TEST_F(FileFault, ReadErrorAfterOpening) {
     if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
     fs::create_symlink("/proc/self/mem", dir / "memory.rbf");
     fs::create_symlink("/proc/self/mem", dir / "memory.txt");
@@ -124,7 +195,7 @@ TEST_F(Fault, ReadErrorAfterOpening) {
     EXPECT_EQ(get("from-text.rbf"), "");
 }
 
-TEST_F(Fault, FullDeviceInBothDirections) {
+TEST_F(FileFault, FullDeviceInBothDirections) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     put("small.rbf", unitRbf());
     put("large.rbf", largeRbf());
@@ -138,56 +209,6 @@ TEST_F(Fault, FullDeviceInBothDirections) {
         EXPECT_EQ(r.err.substr(0, kFatal.size()), kFatal) << input;
         EXPECT_NE(r.err.find("Cannot write file '/dev/full'"), std::string::npos) << r.err;
     }
-}
-
-// Every cut inside the header, then a few inside the records and the block.
-TEST_F(Fault, RbfTruncated) {
-    std::string rbf = unitRbf();
-    std::vector<size_t> cuts;
-    for (size_t cut = 0; cut <= 32; ++cut) cuts.push_back(cut);
-    for (size_t cut : {rbf.size() / 4, rbf.size() / 2, rbf.size() - 1}) cuts.push_back(cut);
-    for (size_t cut : cuts) {
-        put("cut.rbf", rbf.substr(0, cut));
-        ToolRun r = run({"-i", "cut.rbf"});
-        EXPECT_EQ(r.status, 246) << cut;
-        EXPECT_EQ(r.err.substr(0, kLoadFailed.size()), kLoadFailed) << cut;
-        std::string why = cut < 32 ? "the file holds " + std::to_string(cut) + " bytes, too few for the 32-byte RBF header"
-                                   : "the file is " + std::to_string(cut) + " bytes long, but its header describes " +
-                                         std::to_string(rbf.size()) + " bytes";
-        EXPECT_NE(r.err.find(why), std::string::npos) << cut << ": " << r.err;
-        EXPECT_EQ(get("cut.txt"), "") << cut;
-    }
-}
-
-TEST_F(Fault, ListOfGoodMissingAndBrokenFiles) {
-    put("unit.rbf", unitRbf());
-    put("plain.txt", "{ a: 1; }");
-    put("broken.txt", "{\n  a: 1;\n  b: # ;\n}\n");
-    put("after.rbf", unitRbf());
-    put("list.txt", "unit.rbf\nmissing.rbf\nplain.txt\nbroken.txt\nafter.rbf\n");
-    ToolRun r = run({"-q", "-L", "-i", "list.txt"});
-    EXPECT_EQ(r.status, 246);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Cannot open input file 'missing.rbf'\n" + kFatal +
-                         ".\\main:633 - Error while reading text file; on line 3, at \"# ;\n}\n\":\n"
-                         "Invalid character (was expecting a value)\n");
-    EXPECT_EQ(get("unit.txt"), kUnitText);
-    EXPECT_NE(get("plain.rbf"), "");
-    EXPECT_EQ(get("broken.rbf"), "");  // opened, so emptied; nothing of a failed parse is written
-    EXPECT_FALSE(has("after.txt"));    // a fatal error ends the list
-    EXPECT_FALSE(has("missing.txt"));
-}
-
-TEST_F(Fault, SameFileUnderAnotherPath) {
-    put("a.rbf", unitRbf());
-    fs::create_hard_link(dir / "a.rbf", dir / "hard.txt");
-    fs::create_directory_symlink(".", dir / "alias");
-    for (const std::string output : {"hard.txt", "alias/a.rbf", "alias/alias/hard.txt"}) {
-        ToolRun r = run({"-i", "a.rbf", "-o", output});
-        EXPECT_EQ(r.status, 251) << output;
-        EXPECT_EQ(r.err, "Expected input file and output file to be different files");
-    }
-    EXPECT_EQ(get("a.rbf"), unitRbf());
 }
 
 }  // namespace
