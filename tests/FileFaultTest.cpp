@@ -146,6 +146,15 @@ TEST_F(FileFault, InputsOfUnknownSize) {
             EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.name << ": " << r.err;
     }
 
+    // A UCS table through a pipe, longer than the first 64 KB read.
+    put("unit.rbf", rbf);
+    ASSERT_EQ(mkfifo((dir / "names.ucs").c_str(), 0600), 0);
+    pid_t feeder = feedFifo(dir / "names.ucs", "1\t" + std::string(70000, 'x') + "\n5\tFive\n");
+    ToolRun ucs = run({"-i", "unit.rbf", "-o", "commented.txt", "-u", "names.ucs", "-U", "0"});
+    waitpid(feeder, nullptr, 0);
+    EXPECT_EQ(ucs.status, 0) << ucs.err;
+    EXPECT_NE(get("commented.txt").find("| | x: 5; -- Five\r\n"), std::string::npos);
+
     for (const char* device : {"/dev/null", "/dev/zero"})
         if (!fs::exists(device)) GTEST_SKIP() << "no " << device;
     fs::create_symlink("/dev/null", dir / "null.txt");
@@ -153,7 +162,6 @@ TEST_F(FileFault, InputsOfUnknownSize) {
     fs::create_symlink("/dev/null", dir / "null.ucs");
     fs::create_symlink("/dev/zero", dir / "zero.txt");
     fs::create_symlink("/dev/zero", dir / "zero.rbf");
-    put("unit.rbf", rbf);
 
     ToolRun nothing = run({"-i", "null.txt", "-o", "empty.rbf"});
     EXPECT_EQ(nothing.status, 0);
