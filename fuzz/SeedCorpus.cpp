@@ -109,12 +109,42 @@ const std::vector<std::pair<std::string, std::function<void(RbfWriter&)>>> kTree
      }},
 };
 
+// `levels` tables, each holding the one below `fanOut` times under `key`,
+// the first holding one integer: the writer shares a table given by number.
+std::string sharedChain(uint32_t levels, uint32_t fanOut, const std::string& key) {
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    put(w, key, 1);
+    uint32_t below = w.popTable();
+    for (uint32_t level = 1; level < levels; ++level) {
+        w.pushTable();
+        for (uint32_t i = 0; i < fanOut; ++i) {
+            entry(w, key);
+            w.setValueTable(below);
+            w.setTable();
+        }
+        below = w.popTable();
+    }
+    w.setValueTable(below);
+    MemoryFile out;
+    w.writeToFile(&out, false);
+    return out.written();
+}
+
 void rbfSeeds(const fs::path& folder) {
     for (const auto& [name, fill] : kTrees) {
         save(folder, name + ".rbf", rbf(fill, true, false));
         save(folder, name + "-uncached.rbf", rbf(fill, false, false));
         save(folder, name + "-canonical.rbf", rbf(fill, true, true));
     }
+    // At and past the loader's bounds: the deepest nesting the writer makes,
+    // 2^40 entries, and a million entries of a gigabyte of text.
+    save(folder, "deep-1024.rbf", sharedChain(1024, 1, "t"));
+    save(folder, "entry-bomb.rbf", sharedChain(41, 2, "t"));
+    save(folder, "text-bomb.rbf", sharedChain(20, 2, std::string(1000, 'k')));
+    std::string claim = std::string("RBF\x1A\x01\x00\x00\x00", 8) + std::string(4, '\0') + std::string(20, '\xFF');
+    save(folder, "huge-counts.rbf", claim + std::string(8, '\0'));
 }
 
 void textSeeds(const fs::path& folder) {
@@ -139,6 +169,13 @@ void textSeeds(const fs::path& folder) {
         {"bad-end.txt", "{}; x"},
     };
     for (const auto& [name, text] : texts) save(folder, name, text);
+    for (int levels : {1024, 1025}) {
+        std::string deep;
+        for (int i = 0; i < levels; ++i) deep += "{a:";
+        deep += "1;";
+        for (int i = 0; i < levels; ++i) deep += "};";
+        save(folder, "deep-" + std::to_string(levels) + ".txt", deep);
+    }
 }
 
 void ucsSeeds(const fs::path& folder) {
@@ -151,6 +188,8 @@ void ucsSeeds(const fs::path& folder) {
     save(folder, "utf16.ucs", utf16);
     save(folder, "bad-line.ucs", "1\tok\nno tab\n");
     save(folder, "bad-utf8.ucs", "1\tcut \xC3");
+    save(folder, "bad-overlong.ucs", "1\tok\n2\tlong \xE0\x80\xAF slash\n");
+    save(folder, "bad-surrogate.ucs", "1\thalf \xED\xA0\x80 pair\n");
 }
 
 }  // namespace
