@@ -1,6 +1,6 @@
 // Runs the built halvane binary in a given folder and collects its standard
-// output, standard error and exit status separately. RunToolPosix.cpp and
-// RunToolWin.cpp start the process.
+// output, standard error, exit status and peak memory separately.
+// RunToolPosix.cpp and RunToolWin.cpp start the process.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +12,16 @@ struct ToolRun {
     int64_t status = -1;  // the exit status as the system reports it; -1 when the run failed
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // peak resident memory, where the system reports it
 };
 
 std::string slurp(const std::filesystem::path& path);
 
-// Arguments are UTF-8. `argv0` is what the program is told its name is.
+// Arguments are UTF-8. `argv0` is what the program is told its name is. With
+// `unprivileged`, a POSIX run started as root gives up root first, so that
+// file permissions apply to it.
 ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                const std::string& argv0 = HALVANE_BINARY);
+                const std::string& argv0 = HALVANE_BINARY, bool unprivileged = false);
 
 // The status that a run ending with exit code `code` reports: the low eight
 // bits on POSIX (-10 is 246), the whole 32-bit code on Windows (-10 is

@@ -1,10 +1,17 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "RunTool.h"
 
-ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& argv0) {
+namespace {
+// The user a run as root drops to (nobody).
+constexpr uid_t kUnprivilegedId = 65534;
+}  // namespace
+
+ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& argv0,
+                bool unprivileged) {
     std::filesystem::path outPath = dir.parent_path() / (dir.filename().string() + ".stdout");
     std::filesystem::path errPath = dir.parent_path() / (dir.filename().string() + ".stderr");
     std::vector<char*> argv;
@@ -16,6 +23,8 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        if (unprivileged && getuid() == 0 && (setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0))
+            _exit(127);
         dup2(out, 1);
         dup2(err, 2);
         execv(HALVANE_BINARY, argv.data());
@@ -23,7 +32,11 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
     }
     ToolRun run;
     int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    struct rusage usage {};
+    if (pid > 0 && wait4(pid, &wstatus, 0, &usage) == pid) {
+        if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+        run.maxRssKb = usage.ru_maxrss;
+    }
     run.out = slurp(outPath);
     run.err = slurp(errPath);
     std::filesystem::remove(outPath);
