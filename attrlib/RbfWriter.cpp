@@ -54,16 +54,18 @@ uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shar
     checkCount(block.size() + entryBytes, "bytes of strings");
     checkCount(stringCount + uint64_t(1), "strings");
     makeRoom(block, entryBytes);
-    uint32_t offset = static_cast<uint32_t>(block.size());
     if (shared) {
-        uint32_t found = stringIndex.findOrInsert(
-            rbfHashBytes(bytes, count), offset,
-            [&](uint32_t at) {
-                std::string_view held = stringAt(at);
-                return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
-            });
-        if (found != offset) return found;
+        if (!stringIndex.hasRoom()) rebuildStringIndex();
+        uint32_t found = stringIndex.find(rbfHashBytes(bytes, count), [&](uint32_t n) {
+            std::string_view held = stringAt(stringOffsets[n]);
+            return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
+        });
+        if (found != RbfHashIndex::kNotFound) return stringOffsets[found];
+        makeRoom(stringOffsets, 1);
+        stringIndex.insert(stringCount);
+        stringOffsets.push_back(static_cast<uint32_t>(block.size()));
     }
+    uint32_t offset = static_cast<uint32_t>(block.size());
     const char length[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
     block.insert(block.end(), length, length + 4);
     if (count) block.insert(block.end(), bytes, bytes + count);
@@ -76,13 +78,13 @@ uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValu
     makeRoom(items, 1);
     uint32_t number = static_cast<uint32_t>(items.size());
     if (caching) {
-        uint32_t found = itemIndex.findOrInsert(
-            rbfHashTriple(key, type, itemValue), number,
-            [&](uint32_t n) {
-                const RbfDataRecord& d = items[n];
-                return d.key == key && d.type == type && d.value == itemValue;
-            });
-        if (found != number) return found;
+        if (!itemIndex.hasRoom()) rebuildItemIndex();
+        uint32_t found = itemIndex.find(rbfHashTriple(key, type, itemValue), [&](uint32_t n) {
+            const RbfDataRecord& d = items[n];
+            return d.key == key && d.type == type && d.value == itemValue;
+        });
+        if (found != RbfHashIndex::kNotFound) return found;
+        itemIndex.insert(number);
     }
     items.push_back({key, type, itemValue});
     return number;
@@ -96,19 +98,39 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
     makeRoom(index, count);
     uint32_t number = static_cast<uint32_t>(tables.size());
     if (caching) {
-        uint32_t found = tableIndex.findOrInsert(
-            rbfHashWords(childItems, count), number,
-            [&](uint32_t n) {
-                const RbfTableRecord& t = tables[n];
-                return t.childCount == count &&
-                       (count == 0 || std::memcmp(index.data() + t.firstIndex, childItems, count * 4) == 0);
-            });
-        if (found != number) return found;
+        if (!tableIndex.hasRoom()) rebuildTableIndex();
+        uint32_t found = tableIndex.find(rbfHashWords(childItems, count), [&](uint32_t n) {
+            const RbfTableRecord& t = tables[n];
+            return t.childCount == count &&
+                   (count == 0 || std::memcmp(index.data() + t.firstIndex, childItems, count * 4) == 0);
+        });
+        if (found != RbfHashIndex::kNotFound) return found;
+        tableIndex.insert(number);
     }
     tables.push_back({static_cast<uint32_t>(count), static_cast<uint32_t>(index.size())});
     heights.push_back(static_cast<uint16_t>(height));
     if (count) index.insert(index.end(), childItems, childItems + count);
     return number;
+}
+
+void RbfWriter::Impl::rebuildStringIndex() {
+    stringIndex.rebuild(stringOffsets.size());
+    for (uint32_t n = 0; n < stringOffsets.size(); ++n) {
+        std::string_view text = stringAt(stringOffsets[n]);
+        stringIndex.add(rbfHashBytes(text.data(), text.size()), n);
+    }
+}
+
+void RbfWriter::Impl::rebuildItemIndex() {
+    itemIndex.rebuild(items.size());
+    for (uint32_t n = 0; n < items.size(); ++n)
+        itemIndex.add(rbfHashTriple(items[n].key, items[n].type, items[n].value), n);
+}
+
+void RbfWriter::Impl::rebuildTableIndex() {
+    tableIndex.rebuild(tables.size());
+    for (uint32_t n = 0; n < tables.size(); ++n)
+        tableIndex.add(rbfHashWords(index.data() + tables[n].firstIndex, tables[n].childCount), n);
 }
 
 uint32_t RbfWriter::Impl::rootTable() {
@@ -140,11 +162,12 @@ uint64_t RbfWriter::Impl::bytesSaved() const {
 RbfWriter::RbfWriter() : impl_(std::make_unique<Impl>()) {}
 RbfWriter::~RbfWriter() = default;
 
-void RbfWriter::setCachingEnabled(bool enabled) { impl_->caching = enabled; }
+void RbfWriter::setCachingEnabled(bool enabled) { impl_->cachingAsked = enabled; }
 
 void RbfWriter::initialise() {
-    bool caching = impl_->caching;
+    bool caching = impl_->cachingAsked;
     impl_ = std::make_unique<Impl>();
+    impl_->cachingAsked = caching;
     impl_->caching = caching;
 }
 

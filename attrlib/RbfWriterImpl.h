@@ -38,6 +38,9 @@ struct RbfWriter::Impl {
         uint32_t childHeight;  // greatest height among its table children so far
     };
 
+    // Caching is fixed by initialise(): the caches must hold every record
+    // stored since, or none.
+    bool cachingAsked = true;
     bool caching = true;
 
     // The records of the file, numbered and ordered as the normal layout
@@ -51,6 +54,9 @@ struct RbfWriter::Impl {
     std::vector<char> block;                // the string block, exactly as written
     uint32_t stringCount = 0;
 
+    // The caches, with caching on: every string entry (by its number in
+    // the block, whose offset stringOffsets gives), data item and table.
+    std::vector<uint32_t> stringOffsets;
     RbfHashIndex stringIndex;
     RbfHashIndex itemIndex;
     RbfHashIndex tableIndex;
@@ -75,6 +81,9 @@ struct RbfWriter::Impl {
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
     uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
     uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
+    void rebuildStringIndex();
+    void rebuildItemIndex();
+    void rebuildTableIndex();
     // The pending value as the root table: an empty table when nothing is
     // pending, an error when a non-table is, or when tables are still open.
     uint32_t rootTable();
