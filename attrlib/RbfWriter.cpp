@@ -7,7 +7,6 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriterImpl.h"
-#include "attrlib/RgdDictionary.h"
 
 namespace {
 
@@ -29,24 +28,36 @@ void makeRoom(V& v, size_t count) {
 
 }  // namespace
 
-uint32_t RbfWriter::Impl::keyFor(uint32_t dictionaryNumber) {
-    if (dictionaryNumber >= keyOfDictionary.size()) {
-        size_t wanted = std::max<size_t>(dictionaryNumber + size_t(1), RgdDictionary::getSingleton()->getCount());
-        keyOfDictionary.resize(wanted, kNone);
-    }
-    uint32_t& key = keyOfDictionary[dictionaryNumber];
-    if (key != kNone) return key;
+uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
+    return keyIndex.find(hash, [&](uint32_t k) {
+        std::string_view held = stringAt(keyTexts[k]);
+        return held.size() == length && (length == 0 || std::memcmp(held.data(), text, length) == 0);
+    });
+}
+
+uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
+    uint64_t hash = rbfHashBytes(text, length);
+    if (!keyIndex.hasRoom()) rebuildKeyIndex();
+    uint32_t key = findKey(text, length, hash);
+    if (key != RbfHashIndex::kNotFound) return key;
     checkCount(keyTexts.size() + uint64_t(1), "keys");
-    uint32_t length = 0;
-    const char* text = RgdDictionary::getSingleton()->hashToAscii(dictionaryNumber, length);
+    makeRoom(keyTexts, 1);
     // Distinct keys have distinct texts, so a key text needs no lookup
     // unless it may share its entry with string values.
     uint32_t offset = addString(text, length, caching);
-    makeRoom(keyTexts, 1);
+    key = static_cast<uint32_t>(keyTexts.size());
     keyTexts.push_back(offset);
+    keyIndex.insert(key);
     plainStringBytes += uint64_t(4) + length;
-    key = static_cast<uint32_t>(keyTexts.size() - 1);
     return key;
+}
+
+void RbfWriter::Impl::rebuildKeyIndex() {
+    keyIndex.rebuild(keyTexts.size());
+    for (uint32_t k = 0; k < keyTexts.size(); ++k) {
+        std::string_view text = stringAt(keyTexts[k]);
+        keyIndex.add(rbfHashBytes(text.data(), text.size()), k);
+    }
 }
 
 uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shared) {
@@ -172,7 +183,16 @@ void RbfWriter::initialise() {
 }
 
 void RbfWriter::setKey(const char* bytes, uint32_t count) {
-    impl_->pendingKey = RgdDictionary::getSingleton()->asciiToHash(count ? bytes : "", count);
+    Impl& w = *impl_;
+    // A key already in the file is pending by its number. A new one is
+    // numbered when first stored, so until then its text is kept.
+    w.newKeyTexts.resize(w.heldKeyTextsEnd());
+    uint32_t key = w.findKey(bytes, count, rbfHashBytes(bytes, count));
+    if (key == RbfHashIndex::kNotFound) {
+        key = Impl::kNewKey;
+        if (count) w.newKeyTexts.insert(w.newKeyTexts.end(), bytes, bytes + count);
+    }
+    w.pendingKey = key;
 }
 
 void RbfWriter::setValueInteger(int32_t value) {
@@ -216,7 +236,7 @@ void RbfWriter::pushTable() {
     if (w.open.size() >= kRbfMaxDepth)
         throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
                                 kRbfMaxDepth);
-    w.open.push_back({w.children.size(), w.pendingKey, 0});
+    w.open.push_back({w.children.size(), w.pendingKey, 0, w.newKeyTexts.size()});
     w.pendingKey = Impl::kNone;
     w.hasValue = false;
 }
@@ -232,6 +252,7 @@ uint32_t RbfWriter::popTable() {
     w.plainIndex += count;
     w.children.resize(top.childStart);
     w.pendingKey = top.heldKey;
+    w.newKeyTexts.resize(top.heldKeyTextsEnd);
     w.hasValue = false;
     w.open.pop_back();
     return table;
@@ -250,7 +271,14 @@ void RbfWriter::setTable() {
             throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
                                     kRbfMaxDepth);
     }
-    uint32_t key = w.keyFor(w.pendingKey);
+    uint32_t key = w.pendingKey;
+    if (key == Impl::kNewKey) {
+        // Found again: the same text may have been stored inside a table
+        // that opened after this key was set.
+        size_t at = w.heldKeyTextsEnd();
+        key = w.keyFor(w.newKeyTexts.data() + at, static_cast<uint32_t>(w.newKeyTexts.size() - at));
+        w.newKeyTexts.resize(at);
+    }
     uint32_t stored = w.value;
     if (w.valueType == Impl::kString) {
         uint32_t length = static_cast<uint32_t>(w.pendingString.size());

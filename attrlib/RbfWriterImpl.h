@@ -26,6 +26,9 @@ struct RbfDataRecord {
 
 struct RbfWriter::Impl {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    // A pending key not yet in the file. Key numbers never reach it: each
+    // key takes at least 4 bytes of a string block below 4 GB.
+    static constexpr uint32_t kNewKey = 0xFFFFFFFEu;
     static constexpr uint32_t kString = eAttributeString;
     static constexpr uint32_t kBoolean = eAttributeBoolean;
     static constexpr uint32_t kTable = eAttributeTable;
@@ -36,6 +39,7 @@ struct RbfWriter::Impl {
         size_t childStart;     // where its children begin in `children`
         uint32_t heldKey;      // the key pending at pushTable, pending again at popTable
         uint32_t childHeight;  // greatest height among its table children so far
+        size_t heldKeyTextsEnd;  // newKeyTexts up to here belong to this level and outer ones
     };
 
     // Caching is fixed by initialise(): the caches must hold every record
@@ -50,7 +54,6 @@ struct RbfWriter::Impl {
     std::vector<uint32_t> index;
     std::vector<RbfDataRecord> items;
     std::vector<uint32_t> keyTexts;         // per file key: offset of its text entry
-    std::vector<uint32_t> keyOfDictionary;  // dictionary number -> file key, or kNone
     std::vector<char> block;                // the string block, exactly as written
     uint32_t stringCount = 0;
 
@@ -60,6 +63,7 @@ struct RbfWriter::Impl {
     RbfHashIndex stringIndex;
     RbfHashIndex itemIndex;
     RbfHashIndex tableIndex;
+    RbfHashIndex keyIndex;  // file keys by text, caching or not
 
     // The record counts and string bytes the file would have without caching.
     uint64_t plainTables = 0;
@@ -68,7 +72,10 @@ struct RbfWriter::Impl {
     uint64_t plainStringBytes = 0;
 
     // The tree under construction.
-    uint32_t pendingKey = kNone;  // dictionary number
+    uint32_t pendingKey = kNone;  // file key, or kNewKey
+    // The texts of the kNewKey keys held by open tables, outermost first,
+    // then that of the pending key.
+    std::vector<char> newKeyTexts;
     bool hasValue = false;
     uint32_t valueType = 0;
     uint32_t value = 0;          // as in RbfDataRecord, except strings
@@ -77,7 +84,10 @@ struct RbfWriter::Impl {
     std::vector<uint32_t> children;  // data items of the open tables, innermost last
 
     // Building (RbfWriter.cpp).
-    uint32_t keyFor(uint32_t dictionaryNumber);
+    size_t heldKeyTextsEnd() const { return open.empty() ? 0 : open.back().heldKeyTextsEnd; }
+    uint32_t findKey(const char* text, uint32_t length, uint64_t hash);
+    uint32_t keyFor(const char* text, uint32_t length);  // numbers a new key
+    void rebuildKeyIndex();
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
     uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
     uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
