@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+
+#include "attrlib/LargeArray.h"
 
 inline uint64_t rbfHashFinish(uint64_t h) {
     h ^= h >> 33;
@@ -72,9 +73,7 @@ public:
     void rebuild(size_t records) {
         size_t size = 16;
         while (size * 3 < (records + 1) * 4 * 2 && size < kMaxSlots) size *= 2;
-        slots_.clear();
-        slots_.shrink_to_fit();  // before the new array, so both are never held at once
-        slots_.assign(size, 0);
+        slots_.assignZeroed(size);  // the old array goes first: both are never held at once
         bits_ = std::countr_zero(size);
         used_ = 0;
     }
@@ -126,7 +125,7 @@ private:
     // The top bits of the hash pick the slot; the tag comes from the low ones.
     size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> (32 - bits_)); }
 
-    std::vector<uint32_t> slots_;
+    LargeArray<uint32_t> slots_;
     size_t used_ = 0;
     int bits_ = 0;
     size_t last_ = kNoSlot;

@@ -19,13 +19,6 @@ void checkCount(uint64_t count, const char* what) {
                                 u"An RBF file cannot hold more than 4294967295 %S", what);
 }
 
-// Grows `v` ahead of a push, so that the push itself cannot throw after a
-// cache slot already names the new record.
-template <class V>
-void makeRoom(V& v, size_t count) {
-    if (v.capacity() - v.size() < count) v.reserve(std::max(v.size() + count, v.capacity() * 2));
-}
-
 }  // namespace
 
 uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
@@ -41,7 +34,7 @@ uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
     uint32_t key = findKey(text, length, hash);
     if (key != RbfHashIndex::kNotFound) return key;
     checkCount(keyTexts.size() + uint64_t(1), "keys");
-    makeRoom(keyTexts, 1);
+    keyTexts.makeRoom(1);
     // Distinct keys have distinct texts, so a key text needs no lookup
     // unless it may share its entry with string values.
     uint32_t offset = addString(text, length, caching);
@@ -64,7 +57,7 @@ uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shar
     uint64_t entryBytes = uint64_t(4) + count;
     checkCount(block.size() + entryBytes, "bytes of strings");
     checkCount(stringCount + uint64_t(1), "strings");
-    makeRoom(block, entryBytes);
+    block.makeRoom(entryBytes);
     if (shared) {
         if (!stringIndex.hasRoom()) rebuildStringIndex();
         uint32_t found = stringIndex.find(rbfHashBytes(bytes, count), [&](uint32_t n) {
@@ -72,21 +65,21 @@ uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shar
             return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
         });
         if (found != RbfHashIndex::kNotFound) return stringOffsets[found];
-        makeRoom(stringOffsets, 1);
+        stringOffsets.makeRoom(1);
         stringIndex.insert(stringCount);
         stringOffsets.push_back(static_cast<uint32_t>(block.size()));
     }
     uint32_t offset = static_cast<uint32_t>(block.size());
     const char length[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-    block.insert(block.end(), length, length + 4);
-    if (count) block.insert(block.end(), bytes, bytes + count);
+    block.append(length, 4);
+    block.append(bytes, count);
     ++stringCount;
     return offset;
 }
 
 uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValue) {
     checkCount(items.size() + uint64_t(1), "data items");
-    makeRoom(items, 1);
+    items.makeRoom(1);
     uint32_t number = static_cast<uint32_t>(items.size());
     if (caching) {
         if (!itemIndex.hasRoom()) rebuildItemIndex();
@@ -104,9 +97,9 @@ uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValu
 uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uint32_t height) {
     checkCount(tables.size() + uint64_t(1), "tables");
     checkCount(index.size() + uint64_t(count), "index entries");
-    makeRoom(tables, 1);
-    makeRoom(heights, 1);
-    makeRoom(index, count);
+    tables.makeRoom(1);
+    heights.makeRoom(1);
+    index.makeRoom(count);
     uint32_t number = static_cast<uint32_t>(tables.size());
     if (caching) {
         if (!tableIndex.hasRoom()) rebuildTableIndex();
@@ -120,7 +113,7 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
     }
     tables.push_back({static_cast<uint32_t>(count), static_cast<uint32_t>(index.size())});
     heights.push_back(static_cast<uint16_t>(height));
-    if (count) index.insert(index.end(), childItems, childItems + count);
+    index.append(childItems, count);
     return number;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrlib/IAttributeTable.h"
+#include "attrlib/LargeArray.h"
 #include "attrlib/RbfHashIndex.h"
 #include "attrlib/RbfWriter.h"
 
@@ -48,18 +49,19 @@ struct RbfWriter::Impl {
     bool caching = true;
 
     // The records of the file, numbered and ordered as the normal layout
-    // writes them.
-    std::vector<RbfTableRecord> tables;
-    std::vector<uint16_t> heights;  // per table: levels it spans, itself included
-    std::vector<uint32_t> index;
-    std::vector<RbfDataRecord> items;
-    std::vector<uint32_t> keyTexts;         // per file key: offset of its text entry
-    std::vector<char> block;                // the string block, exactly as written
+    // writes them. Each grows ahead of a push (makeRoom), so that the push
+    // itself cannot throw after a cache already names the new record.
+    LargeArray<RbfTableRecord> tables;
+    LargeArray<uint16_t> heights;  // per table: levels it spans, itself included
+    LargeArray<uint32_t> index;
+    LargeArray<RbfDataRecord> items;
+    LargeArray<uint32_t> keyTexts;  // per file key: offset of its text entry
+    LargeArray<char> block;         // the string block, exactly as written
     uint32_t stringCount = 0;
 
     // The caches, with caching on: every string entry (by its number in
     // the block, whose offset stringOffsets gives), data item and table.
-    std::vector<uint32_t> stringOffsets;
+    LargeArray<uint32_t> stringOffsets;
     RbfHashIndex stringIndex;
     RbfHashIndex itemIndex;
     RbfHashIndex tableIndex;
