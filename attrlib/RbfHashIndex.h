@@ -67,7 +67,16 @@ class RbfHashIndex {
 public:
     static constexpr uint32_t kNotFound = 0xFFFFFFFFu;
 
-    bool hasRoom() const { return (used_ + 1) * 4 <= slots_.size() * 3; }
+    bool hasRoom(size_t records = 1) const { return (used_ + records) * 4 <= slots_.size() * 3; }
+
+    // Starts fetching the slot where a find() of `hash` begins.
+    void prefetch(uint64_t hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+        if (!slots_.empty()) __builtin_prefetch(slots_.data() + home(hash));
+#else
+        (void)hash;
+#endif
+    }
 
     // Empties the index, sized for a little over `records` records.
     void rebuild(size_t records) {
@@ -99,6 +108,20 @@ public:
                 uint32_t number = (slot & lowMask()) - 1;
                 if (equals(number)) return number;
             }
+        }
+    }
+
+    // The first record on the probe path of `hash` whose tag matches, or
+    // kNotFound: most likely the one find() will compare, so a caller can
+    // fetch it ahead.
+    uint32_t firstCandidate(uint64_t hash) const {
+        if (slots_.empty()) return kNotFound;
+        uint32_t tag = static_cast<uint32_t>(hash) & ~lowMask();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = home(hash);; i = (i + 1) & mask) {
+            uint32_t slot = slots_[i];
+            if (slot == 0) return kNotFound;
+            if ((slot & ~lowMask()) == tag) return (slot & lowMask()) - 1;
         }
     }
 

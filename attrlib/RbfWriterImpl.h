@@ -27,6 +27,7 @@ struct RbfDataRecord {
 
 struct RbfWriter::Impl {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint64_t kMaxCount = 0xFFFFFFFFu;
     // A pending key not yet in the file. Key numbers never reach it: each
     // key takes at least 4 bytes of a string block below 4 GB.
     static constexpr uint32_t kNewKey = 0xFFFFFFFEu;
@@ -83,7 +84,24 @@ struct RbfWriter::Impl {
     uint32_t value = 0;          // as in RbfDataRecord, except strings
     std::string pendingString;  // a pending string value's bytes
     std::vector<OpenTable> open;
-    std::vector<uint32_t> children;  // data items of the open tables, innermost last
+    LargeArray<uint32_t> children;  // data items of the open tables, innermost last
+
+    // Entries whose key is in the file and whose value is no string (most
+    // of them, with caching on) wait here, a few at a time, to have their
+    // data item looked up. The cache slot each will probe is fetched from
+    // memory when it is queued and read only after later entries have been
+    // parsed, so those slow fetches overlap instead of each stalling the
+    // parse. They are looked up in the order stored, so numbers do not
+    // change; everything that reads `children` or `items` empties the queue
+    // first.
+    struct QueuedItem {
+        RbfDataRecord item;
+        uint64_t hash;
+    };
+    static constexpr uint32_t kQueueLength = 8;
+    QueuedItem queue[kQueueLength];
+    uint32_t queueFirst = 0;
+    uint32_t queued = 0;
 
     // Building (RbfWriter.cpp).
     size_t heldKeyTextsEnd() const { return open.empty() ? 0 : open.back().heldKeyTextsEnd; }
@@ -91,7 +109,12 @@ struct RbfWriter::Impl {
     uint32_t keyFor(const char* text, uint32_t length);  // numbers a new key
     void rebuildKeyIndex();
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
+    static void checkCount(uint64_t count, const char* what);  // throws past kMaxCount
     uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
+    uint32_t lookUpItem(const RbfDataRecord& item, uint64_t hash);
+    void queueItem(uint32_t key, uint32_t type, uint32_t value);
+    void resolveFirstQueued();
+    void resolveQueue();
     uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
     void rebuildStringIndex();
     void rebuildItemIndex();
