@@ -59,6 +59,12 @@ public:
         }
         size_ = count;
     }
+    // Like resize(), but new records keep whatever the memory holds: for a
+    // caller that overwrites them at once.
+    void resizeForOverwrite(size_t count) {
+        if (count > size_) makeRoom(count - size_);
+        size_ = count;
+    }
     void clear() { size_ = 0; }
     // Frees the memory and holds `count` zero records instead.
     void assignZeroed(size_t count) {

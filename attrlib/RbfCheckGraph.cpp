@@ -25,8 +25,11 @@ struct Frame {
 class GraphCheck {
 public:
     explicit GraphCheck(const RbfImage& image)
-        : image_(image), limit_(rbfExpansionLimit(image.size)), state_(image.tables, kUnseen),
-          height_(image.tables, 0), expansion_(image.tables, 0) {
+        : image_(image), limit_(rbfExpansionLimit(image.size)) {
+        static_assert(kUnseen == 0);
+        state_.assignZeroed(image.tables);
+        height_.assignZeroed(image.tables);
+        expansion_.assignZeroed(image.tables);
         stack_.reserve(kRbfMaxDepth);
     }
 
@@ -125,9 +128,9 @@ private:
 
     const RbfImage& image_;
     uint64_t limit_;
-    std::vector<uint8_t> state_;
-    std::vector<uint32_t> height_;
-    std::vector<uint32_t> expansion_;
+    LargeArray<uint8_t> state_;
+    LargeArray<uint32_t> height_;
+    LargeArray<uint32_t> expansion_;
     std::vector<Frame> stack_;
     uint64_t listed_ = 0;
     uint32_t start_ = 0;

@@ -7,8 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "attrlib/LargeArray.h"
 
 inline uint32_t rbfLe32(const unsigned char* p) {
     uint32_t v;
@@ -30,7 +31,7 @@ inline constexpr uint16_t kRbfFlagCanonical = 1;
 
 struct RbfImage {
     // The whole file, header included, so that offsets match the file's.
-    std::unique_ptr<unsigned char[]> bytes;
+    LargeArray<unsigned char> bytes;
     uint64_t size = 0;
 
     uint16_t flags = 0;
@@ -45,11 +46,12 @@ struct RbfImage {
     // Derived by load().
     std::vector<uint32_t> keyName;  // key number -> RgdDictionary number
     std::vector<uint32_t> keyRank;  // key number -> place of its text among the file's key texts
-    // The index with each table's run in the order its views hand out. When
-    // sorting is on but runs of different tables overlap, no single order
-    // serves them all; the runs here are then in file order and each table
-    // view sorts its own copy.
-    std::vector<uint32_t> order;
+    // The index with each table's run in the order its views hand out: the
+    // index section of `bytes` itself, rewritten in place as native words
+    // and sorted run by run. When sorting is on but runs of different tables
+    // overlap, no single order serves them all; the runs here are then in
+    // file order and each table view sorts its own copy.
+    const uint32_t* order = nullptr;
     bool viewsSort = false;
 
     uint32_t childCount(uint32_t t) const { return rbfLe32(tableAt + uint64_t(t) * kRbfTableSize); }

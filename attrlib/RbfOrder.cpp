@@ -2,6 +2,7 @@
 // and sort ranks for the keys, and the order in which views hand out each
 // table's children. Sorting then compares integers, never texts.
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <string_view>
 
@@ -75,8 +76,12 @@ void rbfSortRun(const RbfImage& image, uint32_t* run, uint32_t count, RbfSortScr
 }
 
 void rbfPrepareOrder(RbfImage& image, bool sort) {
-    image.order.resize(image.indexes);
-    for (uint32_t i = 0; i < image.indexes; ++i) image.order[i] = image.indexEntry(i);
+    // The index section is 4-byte aligned: the header and table records
+    // before it are whole words.
+    uint32_t* order = reinterpret_cast<uint32_t*>(image.bytes.data() + (image.indexAt - image.bytes.data()));
+    if constexpr (std::endian::native != std::endian::little)
+        for (uint32_t i = 0; i < image.indexes; ++i) order[i] = image.indexEntry(i);
+    image.order = order;
     image.viewsSort = false;
     if (!sort) return;
 
@@ -98,5 +103,5 @@ void rbfPrepareOrder(RbfImage& image, bool sort) {
         end = first + (r & 0xFFFFFFFFu);
     }
     RbfSortScratch scratch;
-    for (uint64_t r : runs) rbfSortRun(image, image.order.data() + (r >> 32), static_cast<uint32_t>(r), scratch);
+    for (uint64_t r : runs) rbfSortRun(image, order + (r >> 32), static_cast<uint32_t>(r), scratch);
 }

@@ -59,7 +59,7 @@ public:
     RbfTableView(const RbfImage& image, uint32_t table)
         : image_(image), table_(table), count_(image.childCount(table)) {
         if (count_ == 0) return;
-        children_ = image.order.data() + image.firstChild(table);
+        children_ = image.order + image.firstChild(table);
         if (image.viewsSort && count_ > 1) {
             own_.assign(children_, children_ + count_);
             RbfSortScratch scratch;
