@@ -14,6 +14,9 @@ const char16_t* const kSource = u"attrlib/RbfCheckGraph";
 
 enum : uint8_t { kUnseen = 0, kOpen = 1, kDone = 2 };
 
+// Data items of a table asked for ahead of its walk.
+constexpr uint32_t kAhead = 16;
+
 struct Frame {
     uint32_t table;
     uint32_t next;  // index entry to look at next
@@ -74,6 +77,7 @@ private:
                                     limit_, t, image_.size);
         state_[t] = kOpen;
         uint32_t first = image_.firstChild(t);
+        for (uint32_t i = first; i < first + std::min(count, kAhead); ++i) image_.prefetchData(image_.indexEntry(i));
         stack_.push_back(Frame{t, first, first + count, 1, count});
         checkExpansion(stack_.back());
     }

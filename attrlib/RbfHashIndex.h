@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "attrlib/LargeArray.h"
+#include "attrlib/Prefetch.h"
 
 inline uint64_t rbfHashFinish(uint64_t h) {
     h ^= h >> 33;
@@ -71,11 +72,7 @@ public:
 
     // Starts fetching the slot where a find() of `hash` begins.
     void prefetch(uint64_t hash) const {
-#if defined(__GNUC__) || defined(__clang__)
-        if (!slots_.empty()) __builtin_prefetch(slots_.data() + home(hash));
-#else
-        (void)hash;
-#endif
+        if (!slots_.empty()) prefetchRead(slots_.data() + home(hash));
     }
 
     // Empties the index, sized for a little over `records` records.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrlib/LargeArray.h"
+#include "attrlib/Prefetch.h"
 
 inline uint32_t rbfLe32(const unsigned char* p) {
     uint32_t v;
@@ -60,6 +61,8 @@ struct RbfImage {
     uint32_t dataKey(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize); }
     uint32_t dataType(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + 4); }
     uint32_t dataValue(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + 8); }
+    // Data items are read in the index's order, which is random in memory.
+    void prefetchData(uint32_t d) const { prefetchRead(dataAt + uint64_t(d) * kRbfDataSize); }
     uint32_t keyOffset(uint32_t k) const { return rbfLe32(keyAt + uint64_t(k) * kRbfKeySize); }
     // The string entry at `offset` of the block: its bytes and their count.
     const char* stringAt(uint32_t offset, uint32_t& length) const {

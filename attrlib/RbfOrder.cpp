@@ -100,8 +100,15 @@ void rbfPrepareOrder(RbfImage& image, bool sort) {
         end = first + count;
     }
     if (laidOut) {
-        for (uint32_t t = 0; t < image.tables; ++t)
-            rbfSortRun(image, order + image.firstChild(t), image.childCount(t), scratch);
+        // The runs are taken in index order, so the data items they name
+        // can be asked for a little ahead.
+        uint64_t asked = 0;
+        for (uint32_t t = 0; t < image.tables; ++t) {
+            uint64_t first = image.firstChild(t), count = image.childCount(t);
+            for (uint64_t ahead = std::min<uint64_t>(first + count + 32, image.indexes); asked < ahead; ++asked)
+                image.prefetchData(order[asked]);
+            rbfSortRun(image, order + first, static_cast<uint32_t>(count), scratch);
+        }
         return;
     }
 

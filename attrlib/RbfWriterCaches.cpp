@@ -2,20 +2,13 @@
 // string entries, data items and tables.
 #include <cstring>
 
+#include "attrlib/Prefetch.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfWriterImpl.h"
 
 namespace {
 
 const char16_t* const kSource = u"attrlib/RbfWriterCaches";
-
-void prefetch(const void* at) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(at);
-#else
-    (void)at;
-#endif
-}
 
 }  // namespace
 
@@ -138,7 +131,7 @@ void RbfWriter::Impl::resolveQueue() {
         // comparing any lets those fetches overlap too.
         for (uint32_t i = 0; i < queued; ++i) {
             uint32_t n = itemIndex.firstCandidate(queue[(queueFirst + i) % kQueueLength].hash);
-            if (n != RbfHashIndex::kNotFound) prefetch(items.data() + n);
+            if (n != RbfHashIndex::kNotFound) prefetchRead(items.data() + n);
         }
     }
     while (queued) resolveFirstQueued();
