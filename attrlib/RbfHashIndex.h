@@ -78,7 +78,7 @@ public:
     // Empties the index, sized for a little over `records` records.
     void rebuild(size_t records) {
         size_t size = 16;
-        while (size * 3 < (records + 1) * 4 * 2 && size < kMaxSlots) size *= 2;
+        while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;  // at most 3/8 full
         slots_.assignZeroed(size);  // the old array goes first: both are never held at once
         bits_ = std::countr_zero(size);
         used_ = 0;
