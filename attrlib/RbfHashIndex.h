@@ -62,8 +62,8 @@ inline uint64_t rbfHashTriple(uint32_t a, uint32_t b, uint32_t c) {
 // does not match.
 //
 // The slots do not hold whole hashes, so the index grows by being rebuilt:
-// when hasRoom() is false the owner calls rebuild() and add()s every record
-// again, which reads the records in order rather than at random.
+// when hasRoom() is false the owner calls rebuild() with a way to hash each
+// record again, which reads the records in order rather than at random.
 class RbfHashIndex {
 public:
     static constexpr uint32_t kNotFound = 0xFFFFFFFFu;
@@ -75,13 +75,12 @@ public:
         if (!slots_.empty()) prefetchRead(slots_.data() + home(hash));
     }
 
-    // Empties the index, sized for a little over `records` records.
-    void rebuild(size_t records) {
-        size_t size = 16;
-        while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;  // at most 3/8 full
-        slots_.assignZeroed(size);  // the old array goes first: both are never held at once
-        bits_ = std::countr_zero(size);
-        used_ = 0;
+    // Empties the index and adds records 0 to count - 1 again, record n
+    // with the hash hashOf(n).
+    template <class HashOf>
+    void rebuild(uint32_t count, HashOf&& hashOf) {
+        resize(count);
+        for (uint32_t n = 0; n < count; ++n) add(hashOf(n), n);
     }
 
     // The number of the record equal to the probe, or kNotFound. A failed
@@ -128,6 +127,16 @@ public:
         ++used_;
     }
 
+private:
+    // Empties the index, sized to be at most 3/8 full with `records`.
+    void resize(size_t records) {
+        size_t size = 16;
+        while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;
+        slots_.assignZeroed(size);  // the old array goes first: both are never held at once
+        bits_ = std::countr_zero(size);
+        used_ = 0;
+    }
+
     // Adds a record known to be absent, while rebuilding.
     void add(uint64_t hash, uint32_t number) {
         size_t mask = slots_.size() - 1;
@@ -137,7 +146,6 @@ public:
         ++used_;
     }
 
-private:
     static constexpr size_t kMaxSlots = size_t(1) << 32;
     static constexpr size_t kNoSlot = ~size_t(0);
 

@@ -144,25 +144,23 @@ void RbfWriter::setTable() {
                                     kRbfMaxDepth);
     }
     uint32_t key = w.pendingKey;
-    if (w.caching && key != Impl::kNewKey && w.valueType != Impl::kString) {
-        w.queueItem(key, w.valueType, w.value);
-    } else {
-        uint32_t stored = w.value;
-        if (key == Impl::kNewKey) {
-            // Found again: the same text may have been stored inside a table
-            // that opened after this key was set.
-            size_t at = w.heldKeyTextsEnd();
-            key = w.keyFor(w.newKeyTexts.data() + at, static_cast<uint32_t>(w.newKeyTexts.size() - at));
-            w.newKeyTexts.resize(at);
-        }
-        if (w.valueType == Impl::kString) {
-            uint32_t length = static_cast<uint32_t>(w.pendingString.size());
-            stored = w.addString(w.pendingString.data(), length, w.caching);
-            w.plainStringBytes += uint64_t(4) + length;
-        }
-        uint32_t item = w.addItem(key, w.valueType, stored);
-        w.children.push_back(item);
+    if (key == Impl::kNewKey) {
+        // Found again: the same text may have been stored inside a table
+        // that opened after this key was set.
+        size_t at = w.heldKeyTextsEnd();
+        key = w.keyFor(w.newKeyTexts.data() + at, static_cast<uint32_t>(w.newKeyTexts.size() - at));
+        w.newKeyTexts.resize(at);
     }
+    uint32_t stored = w.value;
+    if (w.valueType == Impl::kString) {
+        uint32_t length = static_cast<uint32_t>(w.pendingString.size());
+        stored = w.addString(w.pendingString.data(), length, w.caching);
+        w.plainStringBytes += uint64_t(4) + length;
+    }
+    if (w.caching)
+        w.queueItem(key, w.valueType, stored);
+    else
+        w.children.push_back(w.addItem(key, w.valueType, stored));
     w.plainItems += 1;
     w.open.back().childHeight = std::max(w.open.back().childHeight, height);
     w.pendingKey = Impl::kNone;

@@ -43,11 +43,10 @@ uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
 }
 
 void RbfWriter::Impl::rebuildKeyIndex() {
-    keyIndex.rebuild(keyTexts.size());
-    for (uint32_t k = 0; k < keyTexts.size(); ++k) {
+    keyIndex.rebuild(static_cast<uint32_t>(keyTexts.size()), [&](uint32_t k) {
         std::string_view text = stringAt(keyTexts[k]);
-        keyIndex.add(rbfHashBytes(text.data(), text.size()), k);
-    }
+        return rbfHashBytes(text.data(), text.size());
+    });
 }
 
 uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shared) {
@@ -161,22 +160,20 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
 }
 
 void RbfWriter::Impl::rebuildStringIndex() {
-    stringIndex.rebuild(stringOffsets.size());
-    for (uint32_t n = 0; n < stringOffsets.size(); ++n) {
+    stringIndex.rebuild(static_cast<uint32_t>(stringOffsets.size()), [&](uint32_t n) {
         std::string_view text = stringAt(stringOffsets[n]);
-        stringIndex.add(rbfHashBytes(text.data(), text.size()), n);
-    }
+        return rbfHashBytes(text.data(), text.size());
+    });
 }
 
 void RbfWriter::Impl::rebuildItemIndex() {
-    itemIndex.rebuild(items.size());
-    for (uint32_t n = 0; n < items.size(); ++n)
-        itemIndex.add(rbfHashTriple(items[n].key, items[n].type, items[n].value), n);
+    itemIndex.rebuild(static_cast<uint32_t>(items.size()),
+                      [&](uint32_t n) { return rbfHashTriple(items[n].key, items[n].type, items[n].value); });
 }
 
 void RbfWriter::Impl::rebuildTableIndex() {
-    tableIndex.rebuild(tables.size());
-    for (uint32_t n = 0; n < tables.size(); ++n)
-        tableIndex.add(rbfHashWords(index.data() + tables[n].firstIndex, tables[n].childCount), n);
+    tableIndex.rebuild(static_cast<uint32_t>(tables.size()), [&](uint32_t n) {
+        return rbfHashWords(index.data() + tables[n].firstIndex, tables[n].childCount);
+    });
 }
 

@@ -86,14 +86,13 @@ struct RbfWriter::Impl {
     std::vector<OpenTable> open;
     LargeArray<uint32_t> children;  // data items of the open tables, innermost last
 
-    // Entries whose key is in the file and whose value is no string (most
-    // of them, with caching on) wait here, a few at a time, to have their
-    // data item looked up. The cache slot each will probe is fetched from
-    // memory when it is queued and read only after later entries have been
-    // parsed, so those slow fetches overlap instead of each stalling the
-    // parse. They are looked up in the order stored, so numbers do not
-    // change; everything that reads `children` or `items` empties the queue
-    // first.
+    // With caching on, stored entries wait here, a few at a time, to have
+    // their data item looked up (their key and string value are already in
+    // place). The cache slot each will probe is fetched from memory when it
+    // is queued and read only after later entries have been parsed, so
+    // those slow fetches overlap instead of each stalling the parse. They
+    // are looked up in the order stored, so numbers do not change;
+    // everything that reads `children` or `items` empties the queue first.
     struct QueuedItem {
         RbfDataRecord item;
         uint64_t hash;
