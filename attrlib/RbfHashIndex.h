@@ -70,10 +70,11 @@ public:
 
     bool hasRoom(size_t records = 1) const { return (used_ + records) * 4 <= slots_.size() * 3; }
 
-    // Starts fetching the slot where a find() of `hash` begins.
-    void prefetch(uint64_t hash) const {
-        if (!slots_.empty()) prefetchRead(slots_.data() + home(hash));
-    }
+    // Starts fetching the slot where a find() of `hash` begins. Not made
+    // conditional on there being slots: with none, home() is 0 and the hint
+    // names no memory, which a prefetch may do (and a compiler may drop a
+    // branch that holds nothing but a prefetch).
+    void prefetch(uint64_t hash) const { prefetchRead(slots_.data() + home(hash)); }
 
     // Empties the index and adds records 0 to count - 1 again, record n
     // with the hash hashOf(n).
