@@ -108,7 +108,11 @@ struct RbfWriter::Impl {
     uint32_t keyFor(const char* text, uint32_t length);  // numbers a new key
     void rebuildKeyIndex();
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
-    static void checkCount(uint64_t count, const char* what);  // throws past kMaxCount
+    // Throws when `count` passes kMaxCount.
+    static void checkCount(uint64_t count, const char* what) {
+        if (count > kMaxCount) tooMany(what);
+    }
+    [[noreturn]] static void tooMany(const char* what);
     uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
     uint32_t lookUpItem(const RbfDataRecord& item, uint64_t hash);
     void queueItem(uint32_t key, uint32_t type, uint32_t value);
