@@ -1,6 +1,7 @@
 // The pass over the table graph: a depth-first walk without recursion that
 // visits each table once, finding cycles and measuring, bottom-up, how deep
-// each table nests and how many entries a full walk of it visits.
+// each table nests, how many entries a full walk of it visits and how much
+// text they make.
 #include <algorithm>
 
 #include "attrlib/IAttributeTable.h"
@@ -23,16 +24,18 @@ struct Frame {
     uint32_t end;
     uint32_t height;     // levels below this table seen so far, itself included
     uint64_t expansion;  // entries a full walk visits, so far
+    uint64_t text;       // their text measure (RbfLimits.h), so far
 };
 
 class GraphCheck {
 public:
     explicit GraphCheck(const RbfImage& image)
-        : image_(image), limit_(rbfExpansionLimit(image.size)) {
+        : image_(image), limit_(rbfExpansionLimit(image.size)), textLimit_(rbfTextLimit(image.size)) {
         static_assert(kUnseen == 0);
         state_.assignZeroed(image.tables);
         height_.assignZeroed(image.tables);
         expansion_.assignZeroed(image.tables);
+        text_.assignZeroed(image.tables);
         stack_.reserve(kRbfMaxDepth);
     }
 
@@ -56,6 +59,8 @@ private:
             }
             uint32_t i = f.next++;
             uint32_t d = image_.indexEntry(i);
+            f.text += entryText(d);
+            checkText(f);
             if (image_.dataType(d) != eAttributeTable) continue;
             uint32_t child = image_.dataValue(d);
             if (state_[child] == kOpen) cycle(child, d);
@@ -78,7 +83,7 @@ private:
         state_[t] = kOpen;
         uint32_t first = image_.firstChild(t);
         for (uint32_t i = first; i < first + std::min(count, kAhead); ++i) image_.prefetchData(image_.indexEntry(i));
-        stack_.push_back(Frame{t, first, first + count, 1, count});
+        stack_.push_back(Frame{t, first, first + count, 1, count, 0});
         checkExpansion(stack_.back());
     }
 
@@ -88,11 +93,14 @@ private:
         state_[f.table] = kDone;
         height_[f.table] = f.height;
         expansion_[f.table] = static_cast<uint32_t>(f.expansion);
+        text_[f.table] = f.text;
         if (!stack_.empty()) {
             Frame& parent = stack_.back();
             parent.height = std::max(parent.height, f.height + 1);
             parent.expansion += f.expansion;
             checkExpansion(parent);
+            parent.text += f.text + kRbfTextPerLevel * f.expansion;
+            checkText(parent);
         }
     }
 
@@ -102,6 +110,16 @@ private:
         f.height = std::max(f.height, height_[child] + 1);
         f.expansion += expansion_[child];
         checkExpansion(f);
+        f.text += text_[child] + kRbfTextPerLevel * expansion_[child];
+        checkText(f);
+    }
+
+    // The measure of one entry one level below its table.
+    uint64_t entryText(uint32_t d) const {
+        uint32_t keyLength, valueLength = 0;
+        image_.stringAt(image_.keyOffset(image_.dataKey(d)), keyLength);
+        if (image_.dataType(d) == eAttributeString) image_.stringAt(image_.dataValue(d), valueLength);
+        return kRbfTextPerEntry + kRbfTextPerLevel + keyLength + 2 * uint64_t(valueLength);
     }
 
     // Every table's expansion is kept at or below the limit, so the sums
@@ -112,6 +130,16 @@ private:
                                     u"table %lu expands to more than %lu entries when walked in full, the limit for a "
                                     u"file of %lu bytes",
                                     f.table, limit_, image_.size);
+    }
+
+    // Every term added is below 2^48 (a table's own measure is kept within the
+    // limit), and every sum is checked at once, so none can overflow.
+    void checkText(const Frame& f) {
+        if (f.text > textLimit_)
+            throw new QuorException(kSource, __LINE__, nullptr,
+                                    u"table %lu stands for more than %lu bytes of text when written in full, the "
+                                    u"limit for a file of %lu bytes",
+                                    f.table, textLimit_, image_.size);
     }
 
     [[noreturn]] void cycle(uint32_t child, uint32_t viaData) {
@@ -132,9 +160,11 @@ private:
 
     const RbfImage& image_;
     uint64_t limit_;
+    uint64_t textLimit_;
     LargeArray<uint8_t> state_;
     LargeArray<uint32_t> height_;
     LargeArray<uint32_t> expansion_;
+    LargeArray<uint64_t> text_;
     std::vector<Frame> stack_;
     uint64_t listed_ = 0;
     uint32_t start_ = 0;
@@ -145,5 +175,7 @@ private:
 uint64_t rbfExpansionLimit(uint64_t fileSize) {
     return std::min(kRbfExpansionCap, kRbfExpansionBase + kRbfExpansionPerByte * fileSize);
 }
+
+uint64_t rbfTextLimit(uint64_t fileSize) { return kRbfTextBase + kRbfTextPerByte * fileSize; }
 
 void rbfCheckGraph(const RbfImage& image) { GraphCheck(image).run(); }

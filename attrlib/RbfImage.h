@@ -83,8 +83,6 @@ void rbfReadImage(IFile* file, RbfImage& image);
 void rbfCheckRecords(const RbfImage& image);
 // Checks the table graph: no cycles, the nesting bound, the expansion bound.
 void rbfCheckGraph(const RbfImage& image);
-// The number of entries a file of `fileSize` bytes may expand to.
-uint64_t rbfExpansionLimit(uint64_t fileSize);
 // Interns the key texts and ranks them by text.
 void rbfPrepareKeys(RbfImage& image);
 // Fills `order` (and `viewsSort`) for the given sort switch.

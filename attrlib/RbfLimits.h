@@ -22,3 +22,24 @@ inline constexpr uint64_t kRbfExpansionBase = uint64_t(1) << 20;
 inline constexpr uint64_t kRbfExpansionPerByte = 256;
 inline constexpr uint64_t kRbfExpansionCap = uint64_t(1) << 28;
 static_assert(kRbfExpansionCap < (uint64_t(1) << 32));
+
+// How much text the loader lets a file stand for, measured as the sum over
+// the entries of a full walk of kRbfTextPerEntry + the key's length + twice
+// a string value's length + kRbfTextPerLevel for each level the entry lies
+// below the table walked. The text form never needs more for an entry (its
+// guide takes two bytes a level, on the closing line of a table too, and a
+// string's quotes are doubled), so this bounds the text a file converts to,
+// UCS comments aside. The bound is kRbfTextBase + kRbfTextPerByte for each
+// byte of the file: 1 KB of text per byte lets a genuine file nest hundreds
+// of levels deep or repeat kilobyte-long strings through caching, and stops
+// a few kilobytes of shared tables or one long shared string from standing
+// for gigabytes of text.
+inline constexpr uint64_t kRbfTextPerEntry = 24;
+inline constexpr uint64_t kRbfTextPerLevel = 4;
+inline constexpr uint64_t kRbfTextBase = uint64_t(1) << 27;
+inline constexpr uint64_t kRbfTextPerByte = 1024;
+
+// The number of entries a file of `fileSize` bytes may expand to.
+uint64_t rbfExpansionLimit(uint64_t fileSize);
+// The text measure that a file of `fileSize` bytes may stand for.
+uint64_t rbfTextLimit(uint64_t fileSize);

@@ -52,7 +52,7 @@ uint32_t firstBadUtf8Line(std::string_view text) {
     }
 }
 
-std::u16string decode(const std::string& bytes, const QuorString& path) {
+std::u16string decode(std::string_view bytes, const QuorString& path) {
     std::u16string text;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
@@ -66,7 +66,7 @@ std::u16string decode(const std::string& bytes, const QuorString& path) {
                                static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
         return text;
     }
-    std::string_view body(bytes);
+    std::string_view body = bytes;
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
     text.reserve(body.size());
     if (!utf8ToUtf16(body, text))
@@ -144,13 +144,22 @@ UcsFile::UcsFile() : impl_(new Impl) {}
 UcsFile::~UcsFile() = default;
 
 void UcsFile::loadFromFile(const QuorString& path) {
-    std::string bytes = readAll(path);
-    std::u16string text = decode(bytes, path);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    std::u16string text;
+    {
+        std::string bytes = readAll(path);
+        text = decode(bytes, path);
+    }
+    addEntries(text, path);
+}
+
+void UcsFile::loadFromMemory(const void* bytes, size_t size, const QuorString& name) {
+    addEntries(decode(std::string_view(static_cast<const char*>(bytes), size), name), name);
+}
+
+void UcsFile::addEntries(std::u16string_view text, const QuorString& name) {
     // Parsed aside first, so that a bad file leaves the table as it was.
     UcsEntries loaded;
-    UcsParser(loaded, path).parse(text);
+    UcsParser(loaded, name).parse(text);
     for (auto& [number, entry] : loaded) impl_->entries[number] = std::move(entry);
 }
 

@@ -134,6 +134,10 @@ TEST(OutputNames, DirectionAndDerivedNames) {
         {u"a.rbf.txt", false, "a.rbf.rbf"},
         {u"dir/.rbf", true, "dir/.txt"},
         {u"a.", false, "a.rbf"},
+        {u"C:\\mods\\units.rbf", true, "C:\\mods\\units.txt"},
+        {u"C:\\mods.v2\\units", false, "C:\\mods.v2\\units.rbf"},
+        {u"C:units.rbf", true, "C:units.txt"},
+        {u"\\\\server\\share\\A.Rbf", true, "\\\\server\\share\\A.txt"},
     };
     for (const Case& c : cases) {
         QuorString in(c.input);

@@ -35,11 +35,12 @@ TEST(QuorString, CaselessComparison) {
 }
 
 TEST(QuorString, Utf8RoundTrip) {
-    std::string utf8 = "caf\xC3\xA9 \xF0\x9F\x98\x80";
+    std::string utf8 = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
     QuorString w = QuorString::fromUtf8(utf8);
-    EXPECT_EQ(w.length(), 7u);  // the emoji is two units
+    EXPECT_EQ(w.length(), 9u);  // the emoji is two units
     EXPECT_EQ(w.toUtf8(), utf8);
     EXPECT_EQ(s(QuorString::fromUtf8("\xFF")), u"\uFFFD");
+    EXPECT_EQ(QuorString(u"a\xD800z").toUtf8(), "a\xEF\xBF\xBDz");  // a lone surrogate
 }
 
 }  // namespace

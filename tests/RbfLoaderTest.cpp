@@ -262,6 +262,50 @@ TEST(RbfLoader, ExpansionBound) {
     EXPECT_NE(loadError(wide.bytes()).find("the tables list more than "), std::string::npos);
 }
 
+TEST(RbfLoader, TextBound) {
+    // A thousand levels above a table shared a hundred thousand times: few
+    // entries by the expansion bound, but half a gigabyte of guide characters
+    // as text. The shared table alone loads.
+    RbfBytes deep;
+    uint32_t key = deep.addKey("t");
+    uint32_t below = deep.addTable({deep.addItem(key, eAttributeInteger, 7)});
+    for (int level = 0; level < 16; ++level) {
+        uint32_t item = deep.addItem(key, eAttributeTable, below);
+        below = deep.addTable({item, item});
+    }
+    deep.root = below;
+    EXPECT_EQ(loadError(deep.bytes()), "");
+    for (int level = 0; level < 1000; ++level) below = deep.addTable({deep.addItem(key, eAttributeTable, below)});
+    deep.root = below;
+
+    // One long string held by every leaf of a small tree.
+    RbfBytes wide;
+    key = wide.addKey("s");
+    below = wide.addTable({wide.addItem(key, eAttributeString, wide.addString(std::string(65536, '"')))});
+    for (int level = 0; level < 12; ++level) {
+        uint32_t item = wide.addItem(key, eAttributeTable, below);
+        below = wide.addTable({item, item});
+    }
+    wide.root = below;
+
+    for (const RbfBytes& bomb : {deep, wide}) {
+        uint64_t size = bomb.bytes().size();
+        std::string message = loadError(bomb.bytes());
+        EXPECT_NE(message.find(" stands for more than " + std::to_string(kRbfTextBase + kRbfTextPerByte * size) +
+                               " bytes of text when written in full, the limit for a file of " +
+                               std::to_string(size) + " bytes"),
+                  std::string::npos)
+            << message;
+    }
+
+    // What caching makes of a long string repeated a hundred thousand times
+    // still loads.
+    RbfBytes repeated;
+    uint32_t item = repeated.addItem(repeated.addKey("s"), eAttributeString, repeated.addString(std::string(1024, 'x')));
+    repeated.addTable(std::vector<uint32_t>(100000, item));
+    EXPECT_EQ(loadError(repeated.bytes()), "");
+}
+
 struct BrokenCase {
     const char* name;
     std::function<void(RbfBytes&)> breakIt;

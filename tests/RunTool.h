@@ -1,55 +1,29 @@
 // Runs the built halvane binary in a given folder and collects its standard
-// output, standard error and exit status separately.
+// output, standard error, exit status and peak memory separately.
+// RunToolPosix.cpp and RunToolWin.cpp start the process.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 struct ToolRun {
-    int status = -1;  // the exit status as the shell sees it (0..255)
+    int64_t status = -1;  // the exit status as the system reports it; -1 when the run failed
     std::string out;
     std::string err;
+    long maxRssKb = 0;  // peak resident memory, where the system reports it
 };
 
-inline std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const std::filesystem::path& path);
 
-inline ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                       const std::string& argv0 = HALVANE_BINARY) {
-    std::filesystem::path outPath = dir.parent_path() / (dir.filename().string() + ".stdout");
-    std::filesystem::path errPath = dir.parent_path() / (dir.filename().string() + ".stderr");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(argv0.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(HALVANE_BINARY, argv.data());
-        _exit(127);
-    }
-    ToolRun run;
-    int wstatus = 0;
-    if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    std::filesystem::remove(outPath);
-    std::filesystem::remove(errPath);
-    return run;
-}
+// Arguments are UTF-8. `argv0` is what the program is told its name is. With
+// `unprivileged`, a POSIX run started as root gives up root first, so that
+// file permissions apply to it.
+ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                const std::string& argv0 = HALVANE_BINARY, bool unprivileged = false);
+
+// The status that a run ending with exit code `code` reports: the low eight
+// bits on POSIX (-10 is 246), the whole 32-bit code on Windows (-10 is
+// 0xFFFFFFF6).
+int64_t reportedStatus(int code);

@@ -2,8 +2,6 @@
 // status and the files it leaves.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 
 #include "RbfFixture.h"
 #include "RunTool.h"
+#include "TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +21,9 @@ const std::string kToText = "Converting RBF to text...\n";
 const std::string kToRbf = "Converting text to RBF...\n";
 const std::string kDone = "Done\n";
 const std::string kSameFile = "Expected input file and output file to be different files";
+// "halvane", or "halvane.exe" on Windows: the usage line names the program
+// as it was started.
+const std::string kProgram = fs::path(HALVANE_BINARY).filename().string();
 
 std::string usage(const std::string& program) {
     return "Expected an input filename. Command format is:\n" + program +
@@ -61,55 +63,68 @@ const std::string kEmptyText = "-- Made by Halvane\r\n{\r\n};\r\n";
 
 class Tool : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "halvane-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { dir = makeTempDir("halvane-e2e-"); }
     void TearDown() override { fs::remove_all(dir); }
 
     ToolRun run(const std::vector<std::string>& args) { return runTool(dir, args); }
+    // Names are UTF-8, also where the system's narrow strings are not.
+    fs::path at(const std::string& name) { return dir / fs::path(std::u8string(name.begin(), name.end())); }
     void put(const std::string& name, const std::string& bytes) {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name, std::ios::binary) << bytes;
+        fs::create_directories(at(name).parent_path());
+        std::ofstream(at(name), std::ios::binary) << bytes;
     }
-    std::string get(const std::string& name) { return slurp(dir / name); }
-    bool has(const std::string& name) { return fs::exists(fs::symlink_status(dir / name)); }
+    std::string get(const std::string& name) { return slurp(at(name)); }
+    bool has(const std::string& name) { return fs::exists(fs::symlink_status(at(name))); }
+    // The native spelling of `name` inside the folder: an absolute path, on
+    // Windows with its drive letter and backslashes.
+    std::string native(const std::string& name) {
+        std::u8string text = at(name).make_preferred().u8string();
+        return std::string(text.begin(), text.end());
+    }
+    // A second name for an existing file: a symbolic link on POSIX, a hard
+    // link on Windows, where symbolic links need a privilege.
+    void alias(const std::string& target, const std::string& name) {
+#ifdef _WIN32
+        fs::create_hard_link(at(target), at(name));
+#else
+        fs::create_symlink(target, at(name));
+#endif
+    }
 
     fs::path dir;
 };
 
 struct CliCase {
     std::vector<std::string> args;
-    int status;
+    int code;  // what halvane returns; see reportedStatus
     std::string out;
     std::string err;
 };
 
 TEST_F(Tool, CommandLineErrorsAndChecks) {
     const CliCase cases[] = {
-        {{}, 252, kBanner, usage("halvane")},
-        {{"-q"}, 252, "", usage("halvane")},
-        {{"-i", ""}, 252, kBanner, usage("halvane")},
-        {{"-x"}, 255, "", "Unrecognised command line switch \"-x\"\n"},
-        {{"-io"}, 255, "", "Unrecognised command line switch \"-io\"\n"},
-        {{"-"}, 255, "", "Unrecognised command line switch \"-\"\n"},
-        {{"file.rbf"}, 253, "", "Expected command line switch rather than \"file.rbf\"\n"},
-        {{"-i", "a.rbf", "stray"}, 253, "", "Expected command line switch rather than \"stray\"\n"},
-        {{"-i"}, 254, "", "Expected filename to follow \"-i\"\n"},
-        {{"-i", "a.rbf", "-o"}, 254, "", "Expected filename to follow \"-o\"\n"},
-        {{"-i", "a.rbf", "-u"}, 254, "", "Expected filename to follow \"-u\"\n"},
-        {{"-i", "a.rbf", "-p"}, 254, "", "Expected path seperator to follow \"-p\"\n"},
-        {{"-i", "a.rbf", "-U"}, 254, "", "Expected number to follow \"-U\"\n"},
-        {{"-i", "-o", "b.txt"}, 253, "", "Expected command line switch rather than \"b.txt\"\n"},
-        {{"-i", "a.rbf", "-o", "A.RBF"}, 251, kBanner, kSameFile},
-        {{"-L", "-i", "list.txt", "-o", "LIST.txt"}, 251, kBanner, kSameFile},
-        {{"-q", "-i", "a.rbf", "-o", "a.rbf"}, 251, "", kSameFile},
+        {{}, -4, kBanner, usage(kProgram)},
+        {{"-q"}, -4, "", usage(kProgram)},
+        {{"-i", ""}, -4, kBanner, usage(kProgram)},
+        {{"-x"}, -1, "", "Unrecognised command line switch \"-x\"\n"},
+        {{"-io"}, -1, "", "Unrecognised command line switch \"-io\"\n"},
+        {{"-"}, -1, "", "Unrecognised command line switch \"-\"\n"},
+        {{"file.rbf"}, -3, "", "Expected command line switch rather than \"file.rbf\"\n"},
+        {{"-i", "a.rbf", "stray"}, -3, "", "Expected command line switch rather than \"stray\"\n"},
+        {{"-i"}, -2, "", "Expected filename to follow \"-i\"\n"},
+        {{"-i", "a.rbf", "-o"}, -2, "", "Expected filename to follow \"-o\"\n"},
+        {{"-i", "a.rbf", "-u"}, -2, "", "Expected filename to follow \"-u\"\n"},
+        {{"-i", "a.rbf", "-p"}, -2, "", "Expected path seperator to follow \"-p\"\n"},
+        {{"-i", "a.rbf", "-U"}, -2, "", "Expected number to follow \"-U\"\n"},
+        {{"-i", "-o", "b.txt"}, -3, "", "Expected command line switch rather than \"b.txt\"\n"},
+        {{"-i", "a.rbf", "-o", "A.RBF"}, -5, kBanner, kSameFile},
+        {{"-L", "-i", "list.txt", "-o", "LIST.txt"}, -5, kBanner, kSameFile},
+        {{"-q", "-i", "a.rbf", "-o", "a.rbf"}, -5, "", kSameFile},
     };
     for (const CliCase& c : cases) {
         ToolRun r = run(c.args);
         std::string what = c.args.empty() ? "(none)" : c.args[0] + " ...";
-        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.status, reportedStatus(c.code)) << what;
         EXPECT_EQ(r.out, c.out) << what;
         EXPECT_EQ(r.err, c.err) << what;
     }
@@ -125,16 +140,16 @@ TEST_F(Tool, UsageNamesTheProgramAfterItsLastSlashOrBackslash) {
 TEST_F(Tool, SameFileUnderAnotherNameIsRefused) {
     put("a.txt", "original");
     put("list.txt", "a.rbf\n");
-    fs::create_symlink("a.txt", dir / "link.txt");
+    alias("a.txt", "link.txt");
     const CliCase cases[] = {
-        {{"-i", "a.txt", "-o", "./a.txt"}, 251, kBanner, kSameFile},
-        {{"-i", "a.txt", "-o", "link.txt"}, 251, kBanner, kSameFile},
-        {{"-i", "./link.txt", "-o", "a.txt"}, 251, kBanner, kSameFile},
-        {{"-L", "-i", "list.txt", "-o", "./list.txt"}, 251, kBanner, kSameFile},
+        {{"-i", "a.txt", "-o", "./a.txt"}, -5, kBanner, kSameFile},
+        {{"-i", "a.txt", "-o", "link.txt"}, -5, kBanner, kSameFile},
+        {{"-i", "./link.txt", "-o", "a.txt"}, -5, kBanner, kSameFile},
+        {{"-L", "-i", "list.txt", "-o", "./list.txt"}, -5, kBanner, kSameFile},
     };
     for (const CliCase& c : cases) {
         ToolRun r = run(c.args);
-        EXPECT_EQ(r.status, c.status) << c.args[3];
+        EXPECT_EQ(r.status, reportedStatus(c.code)) << c.args[3];
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
     }
@@ -167,6 +182,52 @@ TEST_F(Tool, RbfToTextWithDerivedAndGivenNames) {
         EXPECT_EQ(get(c.output), kUnitText) << c.output;
         fs::remove(dir / c.output);
     }
+}
+
+TEST_F(Tool, AbsoluteNativePaths) {
+    std::string rbf = buildRbf(unitTree());
+    put("mods.v2/units.rbf", rbf);
+    put("mods.v2/more.rbf", rbf);
+    std::string units = native("mods.v2/units.rbf");
+    std::string more = native("mods.v2/more.rbf");
+
+    ToolRun one = run({"-q", "-i", units});
+    EXPECT_EQ(one.status, 0) << units;
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(get("mods.v2/units.txt"), kUnitText);  // derived beside its input
+
+    put("list.txt", units + "\r\n" + more + "\r\n");
+    ToolRun list = run({"-L", "-i", native("list.txt")});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, kBanner + units + "\n" + kToText + more + "\n" + kToText + kDone);
+    EXPECT_EQ(get("mods.v2/more.txt"), kUnitText);
+
+    ToolRun same = run({"-i", units, "-o", native("mods.v2/./units.rbf")});
+    EXPECT_EQ(same.status, reportedStatus(-5));
+    EXPECT_EQ(same.err, kSameFile);
+}
+
+TEST_F(Tool, NonAsciiNames) {
+    // Latin, Greek, CJK, and a character that UTF-16 holds as a surrogate pair.
+    const std::string stem = "möd-Ω-兵-🛡";
+    std::string rbf = buildRbf(unitTree());
+    put(stem + ".rbf", rbf);
+    ToolRun one = run({"-i", stem + ".rbf"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.err, "");
+    EXPECT_EQ(get(stem + ".txt"), kUnitText);
+
+    ToolRun named = run({"-q", "-i", stem + ".rbf", "-o", "Ausgabe-ä.txt"});
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(get("Ausgabe-ä.txt"), kUnitText);
+
+    // The list holds UTF-8 names on CR LF lines; the echo and the error
+    // message show each name as it was written.
+    put("liste-ü.txt", stem + ".rbf\r\nfehlt-ß.rbf\r\n");
+    ToolRun list = run({"-L", "-i", "liste-ü.txt"});
+    EXPECT_EQ(list.status, reportedStatus(-10));
+    EXPECT_EQ(list.out, kBanner + stem + ".rbf\n" + kToText + "fehlt-ß.rbf\n");
+    EXPECT_EQ(list.err, "Cannot open input file 'fehlt-ß.rbf'\n");
 }
 
 TEST_F(Tool, TextInputsBecomeRbf) {
@@ -223,13 +284,13 @@ TEST_F(Tool, QuietAndVerbose) {
 TEST_F(Tool, FilesThatCannotOpen) {
     put("units.rbf", buildRbf(unitTree()));
     ToolRun missing = run({"-i", "missing.rbf"});
-    EXPECT_EQ(missing.status, 246);
+    EXPECT_EQ(missing.status, reportedStatus(-10));
     EXPECT_EQ(missing.out, kBanner);
     EXPECT_EQ(missing.err, "Cannot open input file 'missing.rbf'\n");
     EXPECT_FALSE(has("missing.txt"));  // nothing is created for an input that cannot be read
 
     ToolRun noFolder = run({"-q", "-i", "units.rbf", "-o", "nowhere/units.txt"});
-    EXPECT_EQ(noFolder.status, 246);
+    EXPECT_EQ(noFolder.status, reportedStatus(-10));
     EXPECT_EQ(noFolder.out, "");
     EXPECT_EQ(noFolder.err, "Cannot open output file 'nowhere/units.txt'\n");
 }
@@ -237,9 +298,9 @@ TEST_F(Tool, FilesThatCannotOpen) {
 TEST_F(Tool, DerivedOutputThatIsTheInputIsRefused) {
     std::string rbf = buildRbf(unitTree());
     put("units.rbf", rbf);
-    fs::create_symlink("units.rbf", dir / "units.txt");
+    alias("units.rbf", "units.txt");
     ToolRun r = run({"-i", "units.rbf"});
-    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.status, reportedStatus(-10));
     EXPECT_EQ(r.out, kBanner);
     EXPECT_EQ(r.err, "Cannot open output file 'units.txt' as it is the input file 'units.rbf'\n");
     EXPECT_EQ(get("units.rbf"), rbf);
@@ -248,7 +309,7 @@ TEST_F(Tool, DerivedOutputThatIsTheInputIsRefused) {
 TEST_F(Tool, FatalReports) {
     put("bad.rbf", "not an RBF file");
     ToolRun bad = run({"-i", "bad.rbf"});
-    EXPECT_EQ(bad.status, 246);
+    EXPECT_EQ(bad.status, reportedStatus(-10));
     EXPECT_EQ(bad.out, kBanner + kToText);
     std::string head = "Fatal exception:\n.\\main:244 - Cannot load input RBF\n";
     EXPECT_EQ(bad.err.substr(0, head.size()), head);
@@ -256,12 +317,12 @@ TEST_F(Tool, FatalReports) {
     EXPECT_EQ(get("bad.txt"), "");           // nothing of the text before a good load
 
     ToolRun quiet = run({"-q", "-i", "bad.rbf"});
-    EXPECT_EQ(quiet.status, 246);
+    EXPECT_EQ(quiet.status, reportedStatus(-10));
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, head);  // only the outermost record
 
     ToolRun ucs = run({"-i", "bad.rbf", "-u", "missing.ucs"});
-    EXPECT_EQ(ucs.status, 246);
+    EXPECT_EQ(ucs.status, reportedStatus(-10));
     EXPECT_EQ(ucs.out, kBanner);
     EXPECT_EQ(ucs.err.substr(0, 17), "Fatal exception:\n");
     EXPECT_NE(ucs.err.find("missing.ucs"), std::string::npos);
@@ -271,7 +332,7 @@ TEST_F(Tool, FailedFinalWriteIsNotSuccess) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     put("units.rbf", buildRbf(unitTree()));
     ToolRun r = run({"-i", "units.rbf", "-o", "/dev/full"});
-    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.status, reportedStatus(-10));
     EXPECT_EQ(r.out, kBanner + kToText);  // no "Done"
     EXPECT_EQ(r.err.substr(0, 17), "Fatal exception:\n");
     EXPECT_NE(r.err.find("/dev/full"), std::string::npos);
@@ -285,7 +346,7 @@ TEST_F(Tool, ListMode) {
     std::string padding(1100, ' ');
     put("list.txt", "a.rbf\r\n\r\n   \r\nmissing.rbf\r\n" + padding + "deep/c.rbf" + padding + "\n\nb.rbf");
     ToolRun r = run({"-L", "-i", "list.txt", "-o", "ignored.txt"});
-    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.status, reportedStatus(-10));
     EXPECT_EQ(r.out, kBanner + "a.rbf\n" + kToText + "missing.rbf\n" + "deep/c.rbf\n" + kToText + "b.rbf\n" + kToText);
     EXPECT_EQ(r.err, "Cannot open input file 'missing.rbf'\n");
     EXPECT_EQ(get("a.txt"), kUnitText);
@@ -294,7 +355,7 @@ TEST_F(Tool, ListMode) {
     EXPECT_FALSE(has("ignored.txt"));
 
     ToolRun quiet = run({"-q", "-L", "-i", "list.txt"});
-    EXPECT_EQ(quiet.status, 246);
+    EXPECT_EQ(quiet.status, reportedStatus(-10));
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err, "Cannot open input file 'missing.rbf'\n");
 }
@@ -314,7 +375,7 @@ TEST_F(Tool, ListModeEndings) {
     EXPECT_EQ(get("a.txt"), kUnitText);
 
     ToolRun missing = run({"-L", "-i", "nolist.txt"});
-    EXPECT_EQ(missing.status, 246);
+    EXPECT_EQ(missing.status, reportedStatus(-10));
     EXPECT_EQ(missing.out, kBanner);
     EXPECT_EQ(missing.err.substr(0, 17), "Fatal exception:\n");
     EXPECT_NE(missing.err.find("nolist.txt"), std::string::npos);
@@ -327,7 +388,7 @@ TEST_F(Tool, ListModeStopsAtAFatalError) {
     put("b.rbf", rbf);
     put("list.txt", "a.rbf\nbad.rbf\nb.rbf\n");
     ToolRun r = run({"-L", "-i", "list.txt"});
-    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.status, reportedStatus(-10));
     EXPECT_EQ(r.out, kBanner + "a.rbf\n" + kToText + "bad.rbf\n" + kToText);
     EXPECT_EQ(r.err.substr(0, 52), "Fatal exception:\n.\\main:244 - Cannot load input RBF\n");
     EXPECT_EQ(get("a.txt"), kUnitText);
@@ -338,10 +399,10 @@ TEST_F(Tool, ListedFileThatWouldOverwriteItselfOrTheList) {
     std::string rbf = buildRbf(unitTree());
     put("a.rbf", rbf);
     put("b.rbf", rbf);
-    fs::create_symlink("a.rbf", dir / "a.txt");
+    alias("a.rbf", "a.txt");
     put("names.lst", "a.rbf\nb.rbf\n");
     ToolRun r = run({"-L", "-i", "names.lst"});
-    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.status, reportedStatus(-10));
     EXPECT_EQ(r.out, kBanner + "a.rbf\n" + "b.rbf\n" + kToText);
     EXPECT_EQ(r.err, "Cannot open output file 'a.txt' as it is the input file 'a.rbf'\n");
     EXPECT_EQ(get("a.rbf"), rbf);
@@ -351,7 +412,7 @@ TEST_F(Tool, ListedFileThatWouldOverwriteItselfOrTheList) {
     put("list.txt", "x\nlist.rbf\n");
     put("list.rbf", rbf);
     ToolRun own = run({"-q", "-L", "-i", "list.txt"});
-    EXPECT_EQ(own.status, 246);
+    EXPECT_EQ(own.status, reportedStatus(-10));
     EXPECT_EQ(own.err, "Cannot open input file 'x'\nCannot open output file 'list.txt' as it is the list file 'list.txt'\n");
     EXPECT_EQ(get("list.txt"), "x\nlist.rbf\n");
 }
@@ -389,7 +450,7 @@ TEST_F(Tool, ExampleRoundTripWithUcsComments) {
 TEST_F(Tool, TextSyntaxErrorIsFatal) {
     put("bad.txt", "{ x = 5; }");
     ToolRun r = run({"-i", "bad.txt"});
-    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.status, reportedStatus(-10));
     EXPECT_EQ(r.out, kBanner + kToRbf);
     EXPECT_EQ(r.err,
               "Fatal exception:\n.\\main:633 - Error while reading text file; on line 1, at \"= 5; }\":\n"

@@ -140,10 +140,39 @@ TEST_F(UcsFileTest, RefusesMalformedLinesNamingFileAndLine) {
          "UCS file 'FILE', line 3: expected a number, a tab and a text, but found no tab"},
         {"1\tok\n2\tbad \xFF byte\n", "UCS file 'FILE' holds invalid UTF-8 on line 2"},
         {"1\tcut \xC3", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
+        {"1\tok\n2\tlong \xE0\x80\xAF slash\n", "UCS file 'FILE' holds invalid UTF-8 on line 2"},
+        {"1\tlong \xF0\x82\x82\xAC euro", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
+        {"1\thalf \xED\xA0\x80 pair", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
+        {"1\tpast \xF4\x90\x80\x80 end", "UCS file 'FILE' holds invalid UTF-8 on line 1"},
         {"\xFF\xFE\x31", "UCS file 'FILE' is UTF-16LE but holds an odd number of bytes (3)"},
     };
     for (const auto& [bytes, message] : cases) EXPECT_EQ(loadError(bytes), message) << bytes;
     EXPECT_EQ(loadError(""), "");
+}
+
+TEST_F(UcsFileTest, MemoryLoadReadsAndRefusesLikeFileLoad) {
+    for (const std::string& bytes : {kSample, utf16le(kSample)}) {
+        UcsFile fromFile, fromMemory;
+        fromFile.loadFromFile(write("same.ucs", bytes));
+        fromMemory.loadFromMemory(bytes.data(), bytes.size(), u"memory");
+        EXPECT_EQ(fromMemory.getEntryCount(), fromFile.getEntryCount());
+        for (uint32_t number : {5u, 7u, 8u, 42u, 100u, 4294967295u})
+            EXPECT_EQ(textOf(fromMemory, number), textOf(fromFile, number)) << number;
+    }
+
+    UcsFile ucs;
+    const std::string good = "1\tkept\n", bad = "2\tx\nbad\n";
+    ucs.loadFromMemory(good.data(), good.size(), u"first");
+    try {
+        ucs.loadFromMemory(bad.data(), bad.size(), u"names.ucs");
+        ADD_FAILURE() << "no error";
+    } catch (QuorException* e) {
+        EXPECT_EQ(e->message.toUtf8(),
+                  "UCS file 'names.ucs', line 2: expected a number, a tab and a text, but found no tab");
+        delete e;
+    }
+    EXPECT_EQ(textOf(ucs, 1), u"kept");
+    EXPECT_EQ(ucs[2], nullptr);
 }
 
 TEST_F(UcsFileTest, MissingFileIsNamed) {

@@ -1,5 +1,6 @@
 // Console output. Every text is a wide format checked against its arguments
-// at compile time; it leaves the process as UTF-8.
+// at compile time. It leaves the process as UTF-8, or as UTF-16 where a
+// Windows console shows it.
 #pragma once
 
 #include <cstdio>

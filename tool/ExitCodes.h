@@ -1,5 +1,5 @@
 // The process exit codes. On POSIX the shell sees them modulo 256, so -1 is
-// 255 and -10 is 246.
+// 255 and -10 is 246; Windows keeps all 32 bits, so -10 is 0xFFFFFFF6.
 #pragma once
 
 enum eExitCode : int {

@@ -5,7 +5,7 @@
 void reportFatal(QuorException* e) {
     errorPrint(u"Fatal exception:\n");
     for (QuorException* r = e; r; r = r->previous) {
-        errorPrint(u"%s:%li - %s\n", r->file, static_cast<long>(r->line), r->message);
+        errorPrint(u"%s:%li - %s\n", r->file, static_cast<int64_t>(r->line), r->message);
         if (gConverterOptions.verbosity >= 2) break;
     }
     delete e;

@@ -4,5 +4,6 @@
 
 #include "attrlib/QuorString.h"
 
-// True when both paths exist and share device and inode.
+// True when both paths exist and are one file: the same device and inode on
+// POSIX, the same volume serial number and file index on Windows.
 bool isSameFile(const QuorString& a, const QuorString& b);

@@ -1,6 +1,5 @@
+// Console text on POSIX: UTF-8 bytes, whatever the stream is connected to.
 #include "tool/Console.h"
-
-ConverterOptions gConverterOptions;
 
 void consoleWrite(std::FILE* stream, const QuorString& text) {
     std::string bytes = text.toUtf8();

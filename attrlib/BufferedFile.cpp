@@ -1,0 +1,162 @@
+// IFile over the system's file calls (SystemFile.h). Beneath the small reads
+// and writes that the converters make, this layer moves data in 64 KB blocks
+// to save system calls; the bytes that reach the disk are the same.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "attrlib/IFile.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/SystemFile.h"
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+const char16_t* const kSource = u"attrlib/BufferedFile";
+
+class BufferedFile final : public IFile {
+public:
+    BufferedFile(SystemFile file, const QuorString& path, bool writing)
+        : file_(file), path_(path), writing_(writing), block_(new unsigned char[kBlock]) {}
+
+    ~BufferedFile() override {
+        if (!open_) return;
+        if (writing_) {
+            try {
+                drain();
+            } catch (QuorException* e) {
+                delete e;
+            }
+        }
+        QuorString ignored;
+        systemClose(file_, ignored);
+    }
+
+    void close() override {
+        if (!open_) return;
+        open_ = false;
+        if (writing_) {
+            try {
+                drain();
+            } catch (...) {
+                QuorString ignored;
+                systemClose(file_, ignored);
+                throw;
+            }
+        }
+        QuorString reason;
+        if (!systemClose(file_, reason))
+            throw new QuorException(kSource, __LINE__, nullptr, u"Cannot close file '%s': %s", path_, reason);
+    }
+
+    size_t read(void* buffer, size_t itemSize, size_t count) override {
+        if (!open_ || itemSize != 1) {
+            if (!open_) throw new QuorException(kSource, __LINE__, nullptr, u"Read from closed file '%s'", path_);
+            return readItems(buffer, itemSize, count);
+        }
+        unsigned char* out = static_cast<unsigned char*>(buffer);
+        if (have_ == used_) {
+            if (count >= kBlock) return rawRead(out, count);
+            have_ = rawRead(block_.get(), kBlock);
+            used_ = 0;
+            if (have_ == 0) return 0;
+        }
+        size_t n = std::min(count, have_ - used_);
+        std::memcpy(out, block_.get() + used_, n);
+        used_ += n;
+        return n;
+    }
+
+    void write(const void* buffer, size_t itemSize, size_t count) override {
+        if (!open_) throw new QuorException(kSource, __LINE__, nullptr, u"Write to closed file '%s'", path_);
+        size_t n = itemSize * count;
+        const unsigned char* in = static_cast<const unsigned char*>(buffer);
+        if (used_ + n <= kBlock) {
+            std::memcpy(block_.get() + used_, in, n);
+            used_ += n;
+            return;
+        }
+        drain();
+        if (n >= kBlock) {
+            rawWrite(in, n);
+            return;
+        }
+        std::memcpy(block_.get(), in, n);
+        used_ = n;
+    }
+
+    int64_t size() override { return open_ ? systemSize(file_) : -1; }
+
+private:
+    // Whole items only, for callers that pass an item size other than 1.
+    size_t readItems(void* buffer, size_t itemSize, size_t count) {
+        if (itemSize == 0) return 0;
+        unsigned char* out = static_cast<unsigned char*>(buffer);
+        size_t total = itemSize * count, got = 0;
+        while (got < total) {
+            size_t n = read(out + got, 1, total - got);
+            if (n == 0) break;
+            got += n;
+        }
+        return got / itemSize;
+    }
+
+    size_t rawRead(unsigned char* out, size_t count) {
+        size_t got = 0;
+        QuorString reason;
+        if (!systemRead(file_, out, count, got, reason))
+            throw new QuorException(kSource, __LINE__, nullptr, u"Cannot read file '%s': %s", path_, reason);
+        return got;
+    }
+
+    void rawWrite(const unsigned char* in, size_t n) {
+        QuorString reason;
+        if (!systemWrite(file_, in, n, reason))
+            throw new QuorException(kSource, __LINE__, nullptr, u"Cannot write file '%s': %s", path_, reason);
+    }
+
+    // Pushes out the write block. On failure the block is dropped, so a
+    // later drain cannot report the same bytes twice.
+    void drain() {
+        size_t n = used_;
+        used_ = 0;
+        rawWrite(block_.get(), n);
+    }
+
+    SystemFile file_;
+    QuorString path_;
+    bool writing_;
+    bool open_ = true;
+    std::unique_ptr<unsigned char[]> block_;
+    size_t used_ = 0;  // writing: bytes held; reading: bytes handed out
+    size_t have_ = 0;  // reading: bytes in the block
+};
+
+IFile* openFile(const QuorString& path, int mode, QuorString& reason) {
+    if (mode != eFileOpenRead && mode != eFileOpenWrite) {
+        reason = u"Invalid open mode";
+        return nullptr;
+    }
+    bool writing = mode == eFileOpenWrite;
+    SystemFile file;
+    if (!systemOpen(path, writing, file, reason)) return nullptr;
+    return new BufferedFile(file, path, writing);
+}
+
+}  // namespace
+
+IFile* QuorOpenFile(const QuorString& path, eFileOpenMode mode) { return QuorOpenFile(path, int(mode)); }
+
+IFile* QuorOpenFile(const QuorString& path, int mode) {
+    QuorString reason;
+    IFile* f = openFile(path, mode, reason);
+    if (!f) throw new QuorException(kSource, __LINE__, nullptr, u"Cannot open file '%s': %s", path, reason);
+    return f;
+}
+
+IFile* QuorOpenFileNoThrow(const QuorString& path, eFileOpenMode mode) { return QuorOpenFileNoThrow(path, int(mode)); }
+
+IFile* QuorOpenFileNoThrow(const QuorString& path, int mode) {
+    QuorString reason;
+    return openFile(path, mode, reason);
+}

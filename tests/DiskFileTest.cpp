@@ -1,0 +1,159 @@
+// Files on disk as QuorOpenFile hands them out: the 64 KB blocks beneath
+// small and large calls, closing, open failures, and names the system must
+// get exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "TempDir.h"
+#include "attrlib/IFile.h"
+#include "attrlib/QuorException.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string pattern(size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xFF);
+    return bytes;
+}
+
+class DiskFile : public testing::Test {
+protected:
+    void SetUp() override { dir = makeTempDir("halvane-file-"); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // UTF-8 name inside the folder, as the library takes it.
+    QuorString path(const std::string& name) {
+        std::u8string text = (dir / fs::path(std::u8string(name.begin(), name.end()))).u8string();
+        return QuorString::fromUtf8(std::string(text.begin(), text.end()));
+    }
+    fs::path at(const std::string& name) { return dir / fs::path(std::u8string(name.begin(), name.end())); }
+
+    fs::path dir;
+};
+
+TEST_F(DiskFile, BytesSurviveEveryMixOfCallSizes) {
+    struct Case {
+        size_t total, writeChunk, readChunk;
+    } cases[] = {
+        {0, 1, 1},           {1, 1, 1},          {65535, 1000, 4096}, {65536, 1, 65536},
+        {65537, 65537, 1},   {200000, 70000, 3}, {200000, 3, 70000},  {131072, 65536, 65536},
+        {300001, 7, 131072},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = pattern(c.total);
+        QuorString name = path("data.bin");
+        std::unique_ptr<IFile> out(QuorOpenFile(name, eFileOpenWrite));
+        for (size_t at = 0; at < bytes.size(); at += c.writeChunk)
+            out->write(bytes.data() + at, 1, std::min(c.writeChunk, bytes.size() - at));
+        out->close();
+        out.reset();
+
+        std::unique_ptr<IFile> in(QuorOpenFile(name, eFileOpenRead));
+        EXPECT_EQ(in->size(), static_cast<int64_t>(c.total));
+        std::string back;
+        std::string chunk(c.readChunk, '\0');
+        while (size_t n = in->read(chunk.data(), 1, chunk.size())) back.append(chunk, 0, n);
+        EXPECT_EQ(in->read(chunk.data(), 1, chunk.size()), 0u);  // the end stays the end
+        EXPECT_TRUE(back == bytes) << c.total << " bytes, written by " << c.writeChunk << ", read by " << c.readChunk;
+    }
+}
+
+TEST_F(DiskFile, ItemsLargerThanAByteCountWholeItemsOnly) {
+    std::string bytes = pattern(10);
+    std::unique_ptr<IFile>(QuorOpenFile(path("items.bin"), eFileOpenWrite))->write(bytes.data(), 1, bytes.size());
+    std::unique_ptr<IFile> in(QuorOpenFile(path("items.bin"), eFileOpenRead));
+    char four[12];
+    EXPECT_EQ(in->read(four, 4, 3), 2u);
+    EXPECT_EQ(std::string(four, 8), bytes.substr(0, 8));
+}
+
+TEST_F(DiskFile, DeletingWithoutCloseStillWritesWhatIsHeld) {
+    {
+        std::unique_ptr<IFile> out(QuorOpenFile(path("held.txt"), eFileOpenWrite));
+        out->write("held", 1, 4);
+    }
+    EXPECT_EQ(slurp(at("held.txt")), "held");
+}
+
+TEST_F(DiskFile, AClosedFileRefusesWork) {
+    std::unique_ptr<IFile> out(QuorOpenFile(path("closed.txt"), eFileOpenWrite));
+    out->write("x", 1, 1);
+    out->close();
+    out->close();  // a second close does nothing
+    EXPECT_EQ(slurp(at("closed.txt")), "x");
+    try {
+        out->write("y", 1, 1);
+        ADD_FAILURE() << "write after close";
+    } catch (QuorException* e) {
+        EXPECT_NE(e->message.toUtf8().find("Write to closed file"), std::string::npos);
+        delete e;
+    }
+    std::unique_ptr<IFile> in(QuorOpenFile(path("closed.txt"), eFileOpenRead));
+    in->close();
+    char c;
+    try {
+        in->read(&c, 1, 1);
+        ADD_FAILURE() << "read after close";
+    } catch (QuorException* e) {
+        EXPECT_NE(e->message.toUtf8().find("Read from closed file"), std::string::npos);
+        delete e;
+    }
+}
+
+TEST_F(DiskFile, WhatCannotOpen) {
+    fs::create_directory(dir / "folder");
+    EXPECT_EQ(QuorOpenFileNoThrow(path("missing.txt"), eFileOpenRead), nullptr);
+    EXPECT_EQ(QuorOpenFileNoThrow(path("folder"), eFileOpenRead), nullptr);
+    EXPECT_EQ(QuorOpenFileNoThrow(path("folder"), eFileOpenWrite), nullptr);
+    EXPECT_EQ(QuorOpenFileNoThrow(path("none/x.txt"), eFileOpenWrite), nullptr);
+    EXPECT_EQ(QuorOpenFileNoThrow(path("mode.txt"), 2), nullptr);
+    EXPECT_FALSE(fs::exists(dir / "mode.txt"));
+
+    QuorString missing = path("missing.txt");
+    try {
+        delete QuorOpenFile(missing, eFileOpenRead);
+        ADD_FAILURE() << "opened a missing file";
+    } catch (QuorException* e) {
+        EXPECT_NE(e->message.toUtf8().find(missing.toUtf8()), std::string::npos) << e->message.toUtf8();
+        delete e;
+    }
+}
+
+TEST_F(DiskFile, ANameWithANulIsRefusedNotCut) {
+    QuorString name = path("cut.txt");
+    name.append(u'\0');
+    name.append(QuorString(u"tail"));
+    EXPECT_EQ(QuorOpenFileNoThrow(name, eFileOpenWrite), nullptr);
+    EXPECT_FALSE(fs::exists(dir / "cut.txt"));
+    std::unique_ptr<IFile>(QuorOpenFile(path("cut.txt"), eFileOpenWrite))->write("keep", 1, 4);
+    EXPECT_EQ(QuorOpenFileNoThrow(name, eFileOpenRead), nullptr);
+    EXPECT_EQ(slurp(at("cut.txt")), "keep");
+}
+
+TEST_F(DiskFile, NonAsciiNames) {
+    // Latin, Greek, CJK, and a character that UTF-16 holds as a surrogate pair.
+    const std::string name = "dätä-Ω-兵-🛡.bin";
+    std::unique_ptr<IFile> out(QuorOpenFile(path(name), eFileOpenWrite));
+    out->write("named", 1, 5);
+    out->close();
+    EXPECT_EQ(slurp(at(name)), "named");
+    std::unique_ptr<IFile> in(QuorOpenFile(path(name), eFileOpenRead));
+    char back[5];
+    EXPECT_EQ(in->read(back, 1, 5), 5u);
+    EXPECT_EQ(std::string(back, 5), "named");
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#include "RunTool.h"
+
+#include <fstream>
+#include <sstream>
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

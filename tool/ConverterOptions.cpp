@@ -1,0 +1,3 @@
+#include "tool/ConverterOptions.h"
+
+ConverterOptions gConverterOptions;
