@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "attrlib/RbfOutput.h"
 #include "attrlib/RbfWriterImpl.h"
@@ -24,22 +25,42 @@ void putHeader(RbfOutput& out, uint16_t flags, uint32_t root, const Counts& c) {
     out.putU32(c.stringBytes);
 }
 
-void putTables(RbfOutput& out, const std::vector<RbfTableRecord>& tables) {
-    for (const RbfTableRecord& t : tables) {
-        out.putU32(t.childCount);
-        out.putU32(t.firstIndex);
+// The records are runs of 32-bit words, so on a little-endian machine
+// their memory is already the file's bytes.
+static_assert(sizeof(RbfTableRecord) == 8 && sizeof(RbfDataRecord) == 12);
+constexpr bool kFileOrder = std::endian::native == std::endian::little;
+
+template <class Records>
+void putTables(RbfOutput& out, const Records& tables) {
+    if constexpr (kFileOrder) {
+        out.putBytes(reinterpret_cast<const char*>(tables.data()), tables.size() * sizeof(RbfTableRecord));
+    } else {
+        for (const RbfTableRecord& t : tables) {
+            out.putU32(t.childCount);
+            out.putU32(t.firstIndex);
+        }
     }
 }
 
-void putWords(RbfOutput& out, const std::vector<uint32_t>& words) {
-    for (uint32_t w : words) out.putU32(w);
+template <class Words>
+void putWords(RbfOutput& out, const Words& words) {
+    if constexpr (kFileOrder) {
+        out.putBytes(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+    } else {
+        for (uint32_t w : words) out.putU32(w);
+    }
 }
 
-void putItems(RbfOutput& out, const std::vector<RbfDataRecord>& items) {
-    for (const RbfDataRecord& d : items) {
-        out.putU32(d.key);
-        out.putU32(d.type);
-        out.putU32(d.value);
+template <class Records>
+void putItems(RbfOutput& out, const Records& items) {
+    if constexpr (kFileOrder) {
+        out.putBytes(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(RbfDataRecord));
+    } else {
+        for (const RbfDataRecord& d : items) {
+            out.putU32(d.key);
+            out.putU32(d.type);
+            out.putU32(d.value);
+        }
     }
 }
 

@@ -107,4 +107,34 @@ TEST(RbfWriterCaching, CountersAreLive) {
     EXPECT_EQ(countsOf(w).items + w.getTableCount() + w.getStringBytes(), 0u);
 }
 
+// Reading the counters mid-table, after entries that repeat and entries that
+// do not, changes neither the counts nor the file.
+TEST(RbfWriterCaching, CountersMidTableChangeNothing) {
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    auto store = [&](const char* key, int32_t value) {
+        w.setKey(key, 1);
+        w.setValueInteger(value);
+        w.setTable();
+    };
+    store("a", 1);
+    store("b", 2);
+    store("a", 1);
+    store("c", 1);
+    store("b", 2);
+    EXPECT_EQ(w.getDataCount(), 3u);
+    EXPECT_EQ(w.getBytesSavedByCaching(), 24u);  // two repeated items
+    w.setKey("e", 1);
+    w.pushTable();
+    store("a", 1);
+    w.setValueTable(w.popTable());
+    w.setTable();
+    store("a", 1);
+    w.setValueTable(w.popTable());
+    MemoryFile out;
+    w.writeToFile(&out, false);
+    EXPECT_EQ(out.written(), writeText("{ a: 1; b: 2; a: 1; c: 1; b: 2; e: { a: 1; }; a: 1; }"));
+}
+
 }  // namespace
