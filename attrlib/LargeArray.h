@@ -59,6 +59,12 @@ public:
         }
         size_ = count;
     }
+    // Holds `count` copies of `value`.
+    void assign(size_t count, const T& value) {
+        clear();
+        resizeForOverwrite(count);
+        for (size_t i = 0; i < count; ++i) data_[i] = value;
+    }
     // Like resize(), but new records keep whatever the memory holds: for a
     // caller that overwrites them at once.
     void resizeForOverwrite(size_t count) {

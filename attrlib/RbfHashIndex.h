@@ -70,6 +70,15 @@ public:
 
     bool hasRoom(size_t records = 1) const { return (used_ + records) * 4 <= slots_.size() * 3; }
 
+    // Frees the slots. The index then finds nothing and has no room, so its
+    // owner rebuilds it before the next insert.
+    void release() {
+        slots_.release();
+        used_ = 0;
+        bits_ = 0;
+        last_ = kNoSlot;
+    }
+
     // Starts fetching the slot where a find() of `hash` begins. Not made
     // conditional on there being slots: with none, home() is 0 and the hint
     // names no memory, which a prefetch may do (and a compiler may drop a

@@ -170,7 +170,11 @@ void RbfWriter::setTable() {
 void RbfWriter::rewriteInAltLayout(RbfWriter* target) {
     if (target == nullptr || target == this)
         throw new QuorException(kSource, __LINE__, nullptr, u"The alternative layout needs a second writer");
-    impl_->replay(target, impl_->rootTable());
+    uint32_t root = impl_->rootTable();
+    // The target builds caches of its own; this writer's are rebuilt from
+    // its records should it be used again.
+    impl_->releaseCaches();
+    impl_->replay(target, root);
 }
 
 void RbfWriter::writeToFile(IFile* file, bool canonical) {

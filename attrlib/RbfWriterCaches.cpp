@@ -175,3 +175,11 @@ void RbfWriter::Impl::rebuildTableIndex() {
     });
 }
 
+
+void RbfWriter::Impl::releaseCaches() {
+    resolveQueue();
+    stringIndex.release();
+    itemIndex.release();
+    tableIndex.release();
+    keyIndex.release();
+}

@@ -86,22 +86,24 @@ void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
 void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
     // String entries lie back to back, so their offsets are sorted and an
     // entry's number is found by binary search.
-    std::vector<uint32_t> entryOffsets;
-    entryOffsets.reserve(stringCount);
+    LargeArray<uint32_t> entryOffsets;
+    entryOffsets.makeRoom(stringCount);
     for (size_t at = 0; at < block.size(); at += 4 + stringAt(static_cast<uint32_t>(at)).size())
         entryOffsets.push_back(static_cast<uint32_t>(at));
 
-    std::vector<uint32_t> newTable(tables.size(), kNone);
-    std::vector<uint32_t> newItem(items.size(), kNone);
-    std::vector<uint32_t> newKey(keyTexts.size(), kNone);
-    std::vector<uint32_t> newString(entryOffsets.size(), kNone);
+    LargeArray<uint32_t> newTable, newItem, newKey, newString;
+    newTable.assign(tables.size(), kNone);
+    newItem.assign(items.size(), kNone);
+    newKey.assign(keyTexts.size(), kNone);
+    newString.assign(entryOffsets.size(), kNone);
 
-    std::vector<uint32_t> tableOrder{root};  // old numbers, in new order
-    std::vector<RbfTableRecord> outTables;
-    std::vector<uint32_t> outIndex;
-    std::vector<RbfDataRecord> outItems;
-    std::vector<uint32_t> outKeys;
-    std::vector<uint32_t> stringOrder;  // old offsets, in new order
+    LargeArray<uint32_t> tableOrder;  // old numbers, in new order
+    tableOrder.push_back(root);
+    LargeArray<RbfTableRecord> outTables;
+    LargeArray<uint32_t> outIndex;
+    LargeArray<RbfDataRecord> outItems;
+    LargeArray<uint32_t> outKeys;
+    LargeArray<uint32_t> stringOrder;  // old offsets, in new order
     uint32_t stringBytes = 0;
     newTable[root] = 0;
 

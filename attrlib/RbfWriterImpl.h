@@ -122,6 +122,7 @@ struct RbfWriter::Impl {
     void rebuildStringIndex();
     void rebuildItemIndex();
     void rebuildTableIndex();
+    void releaseCaches();
     // The pending value as the root table: an empty table when nothing is
     // pending, an error when a non-table is, or when tables are still open.
     uint32_t rootTable();
