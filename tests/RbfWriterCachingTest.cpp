@@ -94,18 +94,22 @@ TEST(RbfWriterCaching, BytesSavedIsTheSizeDifference) {
 
 // The caches keep 32 bits of each record's hash and compare contents only
 // when those meet. With this many records some do meet (counted below for
-// the strings; the data items, four times as many, and the tables as well),
-// and caching must still merge none of them.
+// the strings and the inner tables, whose one child is data item 4i + 2; the
+// data items, four times as many, meet too), and caching must still merge
+// none of them.
 TEST(RbfWriterCaching, RecordsWhoseHashesMeetStayApart) {
-    const uint32_t n = 1 << 16;
+    const uint32_t n = 96 * 1024;
     auto text = [](uint32_t i) { return "s" + std::to_string(i); };
-    std::unordered_set<uint32_t> tags;
-    uint32_t meetings = 0;
+    std::unordered_set<uint32_t> stringTags, tableTags;
+    uint32_t stringMeetings = 0, tableMeetings = 0;
     for (uint32_t i = 0; i < n; ++i) {
         std::string s = text(i);
-        meetings += !tags.insert(uint32_t(rbfHashBytes(s.data(), s.size()) >> 32)).second;
+        stringMeetings += !stringTags.insert(uint32_t(rbfHashBytes(s.data(), s.size()) >> 32)).second;
+        uint32_t child = 4 * i + 2;
+        tableMeetings += !tableTags.insert(uint32_t(rbfHashWords(&child, 1) >> 32)).second;
     }
-    EXPECT_GT(meetings, 0u);
+    EXPECT_GT(stringMeetings, 0u);
+    EXPECT_GT(tableMeetings, 0u);
 
     RbfWriter w;
     w.initialise();
