@@ -15,6 +15,9 @@ const char16_t* const kSource = u"attrlib/RbfCheckGraph";
 
 enum : uint8_t { kUnseen = 0, kOpen = 1, kDone = 2 };
 
+// Data items of a table asked for ahead of its walk.
+constexpr uint32_t kAhead = 16;
+
 struct Frame {
     uint32_t table;
     uint32_t next;  // index entry to look at next
@@ -27,9 +30,12 @@ struct Frame {
 class GraphCheck {
 public:
     explicit GraphCheck(const RbfImage& image)
-        : image_(image), limit_(rbfExpansionLimit(image.size)), textLimit_(rbfTextLimit(image.size)),
-          state_(image.tables, kUnseen), height_(image.tables, 0), expansion_(image.tables, 0),
-          text_(image.tables, 0) {
+        : image_(image), limit_(rbfExpansionLimit(image.size)), textLimit_(rbfTextLimit(image.size)) {
+        static_assert(kUnseen == 0);
+        state_.assignZeroed(image.tables);
+        height_.assignZeroed(image.tables);
+        expansion_.assignZeroed(image.tables);
+        text_.assignZeroed(image.tables);
         stack_.reserve(kRbfMaxDepth);
     }
 
@@ -76,6 +82,7 @@ private:
                                     limit_, t, image_.size);
         state_[t] = kOpen;
         uint32_t first = image_.firstChild(t);
+        for (uint32_t i = first; i < first + std::min(count, kAhead); ++i) image_.prefetchData(image_.indexEntry(i));
         stack_.push_back(Frame{t, first, first + count, 1, count, 0});
         checkExpansion(stack_.back());
     }
@@ -154,10 +161,10 @@ private:
     const RbfImage& image_;
     uint64_t limit_;
     uint64_t textLimit_;
-    std::vector<uint8_t> state_;
-    std::vector<uint32_t> height_;
-    std::vector<uint32_t> expansion_;
-    std::vector<uint64_t> text_;
+    LargeArray<uint8_t> state_;
+    LargeArray<uint32_t> height_;
+    LargeArray<uint32_t> expansion_;
+    LargeArray<uint64_t> text_;
     std::vector<Frame> stack_;
     uint64_t listed_ = 0;
     uint32_t start_ = 0;

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+
+#include "attrlib/LargeArray.h"
+#include "attrlib/Prefetch.h"
 
 inline uint64_t rbfHashFinish(uint64_t h) {
     h ^= h >> 33;
@@ -53,53 +55,117 @@ inline uint64_t rbfHashTriple(uint32_t a, uint32_t b, uint32_t c) {
 }
 
 // A set of record numbers, found by hash and an equality test on the
-// numbered record. Each slot holds 32 bits of the record's hash beside its
-// number, so a probe rarely touches a record that does not match and growing
-// needs no record at all. Linear probing over a power-of-two slot array, at
-// most three quarters full; a zero slot is empty.
+// numbered record. Linear probing over a power-of-two array of 32-bit slots,
+// at most three quarters full. With 2^k slots no record number reaches 2^k,
+// so a slot keeps number + 1 in its low k bits (0 is an empty slot) and
+// spare hash bits above them as a tag: a probe rarely touches a record that
+// does not match.
+//
+// The slots do not hold whole hashes, so the index grows by being rebuilt:
+// when hasRoom() is false the owner calls rebuild() with a way to hash each
+// record again, which reads the records in order rather than at random.
 class RbfHashIndex {
 public:
-    // Returns the record equal to the probe, or inserts `candidate` and
-    // returns it. `equals(n)` compares record n with the probe.
+    static constexpr uint32_t kNotFound = 0xFFFFFFFFu;
+
+    bool hasRoom(size_t records = 1) const { return (used_ + records) * 4 <= slots_.size() * 3; }
+
+    // Frees the slots. The index then finds nothing and has no room, so its
+    // owner rebuilds it before the next insert.
+    void release() {
+        slots_.release();
+        used_ = 0;
+        bits_ = 0;
+        last_ = kNoSlot;
+    }
+
+    // Starts fetching the slot where a find() of `hash` begins. Not made
+    // conditional on there being slots: with none, home() is 0 and the hint
+    // names no memory, which a prefetch may do (and a compiler may drop a
+    // branch that holds nothing but a prefetch).
+    void prefetch(uint64_t hash) const { prefetchRead(slots_.data() + home(hash)); }
+
+    // Empties the index and adds records 0 to count - 1 again, record n
+    // with the hash hashOf(n).
+    template <class HashOf>
+    void rebuild(uint32_t count, HashOf&& hashOf) {
+        resize(count);
+        for (uint32_t n = 0; n < count; ++n) add(hashOf(n), n);
+    }
+
+    // The number of the record equal to the probe, or kNotFound. A failed
+    // find leaves its last probe where insert() puts the record.
     template <class Equals>
-    uint32_t findOrInsert(uint64_t hash, uint32_t candidate, Equals&& equals) {
-        if ((used_ + 1) * 4 > slots_.size() * 3 && slots_.size() < kMaxSlots) grow();
-        uint64_t tag = hash >> 32;
+    uint32_t find(uint64_t hash, Equals&& equals) {
+        if (slots_.empty()) {
+            last_ = kNoSlot;
+            return kNotFound;
+        }
+        uint32_t tag = static_cast<uint32_t>(hash) & ~lowMask();
         size_t mask = slots_.size() - 1;
-        for (size_t i = home(tag); ; i = (i + 1) & mask) {
-            uint64_t slot = slots_[i];
+        for (size_t i = home(hash);; i = (i + 1) & mask) {
+            uint32_t slot = slots_[i];
             if (slot == 0) {
-                slots_[i] = tag << 32 | (uint64_t(candidate) + 1);
-                ++used_;
-                return candidate;
+                last_ = i;
+                lastTag_ = tag;
+                return kNotFound;
             }
-            if ((slot >> 32) == tag) {
-                uint32_t number = static_cast<uint32_t>(slot) - 1;
+            if ((slot & ~lowMask()) == tag) {
+                uint32_t number = (slot & lowMask()) - 1;
                 if (equals(number)) return number;
             }
         }
     }
 
-private:
-    static constexpr size_t kMaxSlots = size_t(1) << 32;
-
-    // Fibonacci hashing spreads the tag over the slot array.
-    size_t home(uint64_t tag) const { return static_cast<uint32_t>(tag * 0x9E3779B9u) >> shift_; }
-
-    void grow() {
-        std::vector<uint64_t> bigger(slots_.empty() ? 64 : slots_.size() * 2, 0);
-        std::swap(slots_, bigger);
-        shift_ = 32 - std::countr_zero(slots_.size());
+    // The first record on the probe path of `hash` whose tag matches, or
+    // kNotFound: most likely the one find() will compare, so a caller can
+    // fetch it ahead.
+    uint32_t firstCandidate(uint64_t hash) const {
+        if (slots_.empty()) return kNotFound;
+        uint32_t tag = static_cast<uint32_t>(hash) & ~lowMask();
         size_t mask = slots_.size() - 1;
-        for (uint64_t slot : bigger) {
-            if (slot == 0) continue;
-            size_t i = home(slot >> 32);
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = slot;
+        for (size_t i = home(hash);; i = (i + 1) & mask) {
+            uint32_t slot = slots_[i];
+            if (slot == 0) return kNotFound;
+            if ((slot & ~lowMask()) == tag) return (slot & lowMask()) - 1;
         }
     }
 
-    std::vector<uint64_t> slots_;
+    // Adds record `number` after a failed find(), with room for it.
+    void insert(uint32_t number) {
+        slots_[last_] = lastTag_ | (number + 1);
+        ++used_;
+    }
+
+private:
+    // Empties the index, sized to be at most 3/8 full with `records`.
+    void resize(size_t records) {
+        size_t size = 16;
+        while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;
+        slots_.assignZeroed(size);  // the old array goes first: both are never held at once
+        bits_ = std::countr_zero(size);
+        used_ = 0;
+    }
+
+    // Adds a record known to be absent, while rebuilding.
+    void add(uint64_t hash, uint32_t number) {
+        size_t mask = slots_.size() - 1;
+        size_t i = home(hash);
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = (static_cast<uint32_t>(hash) & ~lowMask()) | (number + 1);
+        ++used_;
+    }
+
+    static constexpr size_t kMaxSlots = size_t(1) << 32;
+    static constexpr size_t kNoSlot = ~size_t(0);
+
+    uint32_t lowMask() const { return static_cast<uint32_t>((uint64_t(1) << bits_) - 1); }
+    // The top bits of the hash pick the slot; the tag comes from the low ones.
+    size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> (32 - bits_)); }
+
+    LargeArray<uint32_t> slots_;
     size_t used_ = 0;
-    int shift_ = 32;
+    int bits_ = 0;
+    size_t last_ = kNoSlot;
+    uint32_t lastTag_ = 0;
 };

@@ -7,8 +7,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "attrlib/LargeArray.h"
+#include "attrlib/Prefetch.h"
 
 inline uint32_t rbfLe32(const unsigned char* p) {
     uint32_t v;
@@ -30,7 +32,7 @@ inline constexpr uint16_t kRbfFlagCanonical = 1;
 
 struct RbfImage {
     // The whole file, header included, so that offsets match the file's.
-    std::unique_ptr<unsigned char[]> bytes;
+    LargeArray<unsigned char> bytes;
     uint64_t size = 0;
 
     uint16_t flags = 0;
@@ -45,11 +47,12 @@ struct RbfImage {
     // Derived by load().
     std::vector<uint32_t> keyName;  // key number -> RgdDictionary number
     std::vector<uint32_t> keyRank;  // key number -> place of its text among the file's key texts
-    // The index with each table's run in the order its views hand out. When
-    // sorting is on but runs of different tables overlap, no single order
-    // serves them all; the runs here are then in file order and each table
-    // view sorts its own copy.
-    std::vector<uint32_t> order;
+    // The index with each table's run in the order its views hand out: the
+    // index section of `bytes` itself, rewritten in place as native words
+    // and sorted run by run. When sorting is on but runs of different tables
+    // overlap, no single order serves them all; the runs here are then in
+    // file order and each table view sorts its own copy.
+    const uint32_t* order = nullptr;
     bool viewsSort = false;
 
     uint32_t childCount(uint32_t t) const { return rbfLe32(tableAt + uint64_t(t) * kRbfTableSize); }
@@ -58,6 +61,8 @@ struct RbfImage {
     uint32_t dataKey(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize); }
     uint32_t dataType(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + 4); }
     uint32_t dataValue(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + 8); }
+    // Data items are read in the index's order, which is random in memory.
+    void prefetchData(uint32_t d) const { prefetchRead(dataAt + uint64_t(d) * kRbfDataSize); }
     uint32_t keyOffset(uint32_t k) const { return rbfLe32(keyAt + uint64_t(k) * kRbfKeySize); }
     // The string entry at `offset` of the block: its bytes and their count.
     const char* stringAt(uint32_t offset, uint32_t& length) const {

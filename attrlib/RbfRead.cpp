@@ -63,17 +63,15 @@ void rbfReadImage(IFile* file, RbfImage& image) {
     // With the size known this is one allocation and one read. Otherwise the
     // buffer grows with what actually arrives, never past the header's size.
     uint64_t capacity = known >= 0 ? size : std::min<uint64_t>(size, 64 * 1024);
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[capacity]);
-    std::memcpy(bytes.get(), h, kRbfHeaderSize);
+    LargeArray<unsigned char> bytes;
+    bytes.resizeForOverwrite(capacity);
+    std::memcpy(bytes.data(), h, kRbfHeaderSize);
     uint64_t have = kRbfHeaderSize;
     for (;;) {
-        have += readFully(file, bytes.get() + have, capacity - have);
+        have += readFully(file, bytes.data() + have, capacity - have);
         if (have < capacity || capacity == size) break;
-        uint64_t bigger = std::min(size, capacity * 2);
-        std::unique_ptr<unsigned char[]> grown(new unsigned char[bigger]);
-        std::memcpy(grown.get(), bytes.get(), have);
-        bytes.swap(grown);
-        capacity = bigger;
+        capacity = std::min(size, capacity * 2);
+        bytes.resizeForOverwrite(capacity);
     }
     if (have < size)
         throw new QuorException(kSource, __LINE__, nullptr,
@@ -86,7 +84,7 @@ void rbfReadImage(IFile* file, RbfImage& image) {
 
     image.bytes = std::move(bytes);
     image.size = size;
-    const unsigned char* p = image.bytes.get();
+    const unsigned char* p = image.bytes.data();
     image.tableAt = p + kRbfHeaderSize;
     image.indexAt = image.tableAt + uint64_t(image.tables) * kRbfTableSize;
     image.dataAt = image.indexAt + uint64_t(image.indexes) * kRbfIndexSize;

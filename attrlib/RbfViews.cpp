@@ -11,6 +11,10 @@ namespace {
 
 const char16_t* const kSource = u"attrlib/RbfViews";
 
+// A walk reads each table's children in turn, each a data item somewhere
+// in the file: that many ahead are asked for as it goes.
+constexpr uint32_t kAhead = 8;
+
 const char* typeName(uint32_t type) {
     static const char* const names[] = {"string", "boolean", "table", "float", "integer"};
     return type < 5 ? names[type] : "unknown";
@@ -59,13 +63,14 @@ public:
     RbfTableView(const RbfImage& image, uint32_t table)
         : image_(image), table_(table), count_(image.childCount(table)) {
         if (count_ == 0) return;
-        children_ = image.order.data() + image.firstChild(table);
+        children_ = image.order + image.firstChild(table);
         if (image.viewsSort && count_ > 1) {
             own_.assign(children_, children_ + count_);
             RbfSortScratch scratch;
             rbfSortRun(image, own_.data(), count_, scratch);
             children_ = own_.data();
         }
+        for (uint32_t i = 0; i < count_ && i < kAhead; ++i) image.prefetchData(children_[i]);
     }
 
     static void* operator new(size_t) { return Recycler<sizeof(RbfTableView)>::take(); }
@@ -76,6 +81,7 @@ public:
         if (index >= count_)
             throw new QuorException(kSource, __LINE__, nullptr, u"table %lu has %lu children, so no child %lu",
                                     table_, count_, index);
+        if (index + kAhead < count_) image_.prefetchData(children_[index + kAhead]);
         return new RbfValueView(image_, children_[index]);
     }
     uint32_t getTableNumber() override { return table_; }

@@ -7,109 +7,12 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriterImpl.h"
-#include "attrlib/RgdDictionary.h"
 
 namespace {
 
 const char16_t* const kSource = u"attrlib/RbfWriter";
-constexpr uint64_t kMaxCount = 0xFFFFFFFFu;
-
-void checkCount(uint64_t count, const char* what) {
-    if (count > kMaxCount)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"An RBF file cannot hold more than 4294967295 %S", what);
-}
-
-// Grows `v` ahead of a push, so that the push itself cannot throw after a
-// cache slot already names the new record.
-template <class V>
-void makeRoom(V& v, size_t count) {
-    if (v.capacity() - v.size() < count) v.reserve(std::max(v.size() + count, v.capacity() * 2));
-}
 
 }  // namespace
-
-uint32_t RbfWriter::Impl::keyFor(uint32_t dictionaryNumber) {
-    if (dictionaryNumber >= keyOfDictionary.size()) {
-        size_t wanted = std::max<size_t>(dictionaryNumber + size_t(1), RgdDictionary::getSingleton()->getCount());
-        keyOfDictionary.resize(wanted, kNone);
-    }
-    uint32_t& key = keyOfDictionary[dictionaryNumber];
-    if (key != kNone) return key;
-    checkCount(keyTexts.size() + uint64_t(1), "keys");
-    uint32_t length = 0;
-    const char* text = RgdDictionary::getSingleton()->hashToAscii(dictionaryNumber, length);
-    // Distinct keys have distinct texts, so a key text needs no lookup
-    // unless it may share its entry with string values.
-    uint32_t offset = addString(text, length, caching);
-    makeRoom(keyTexts, 1);
-    keyTexts.push_back(offset);
-    plainStringBytes += uint64_t(4) + length;
-    key = static_cast<uint32_t>(keyTexts.size() - 1);
-    return key;
-}
-
-uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shared) {
-    uint64_t entryBytes = uint64_t(4) + count;
-    checkCount(block.size() + entryBytes, "bytes of strings");
-    checkCount(stringCount + uint64_t(1), "strings");
-    makeRoom(block, entryBytes);
-    uint32_t offset = static_cast<uint32_t>(block.size());
-    if (shared) {
-        uint32_t found = stringIndex.findOrInsert(
-            rbfHashBytes(bytes, count), offset,
-            [&](uint32_t at) {
-                std::string_view held = stringAt(at);
-                return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
-            });
-        if (found != offset) return found;
-    }
-    const char length[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-    block.insert(block.end(), length, length + 4);
-    if (count) block.insert(block.end(), bytes, bytes + count);
-    ++stringCount;
-    return offset;
-}
-
-uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValue) {
-    checkCount(items.size() + uint64_t(1), "data items");
-    makeRoom(items, 1);
-    uint32_t number = static_cast<uint32_t>(items.size());
-    if (caching) {
-        uint32_t found = itemIndex.findOrInsert(
-            rbfHashTriple(key, type, itemValue), number,
-            [&](uint32_t n) {
-                const RbfDataRecord& d = items[n];
-                return d.key == key && d.type == type && d.value == itemValue;
-            });
-        if (found != number) return found;
-    }
-    items.push_back({key, type, itemValue});
-    return number;
-}
-
-uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uint32_t height) {
-    checkCount(tables.size() + uint64_t(1), "tables");
-    checkCount(index.size() + uint64_t(count), "index entries");
-    makeRoom(tables, 1);
-    makeRoom(heights, 1);
-    makeRoom(index, count);
-    uint32_t number = static_cast<uint32_t>(tables.size());
-    if (caching) {
-        uint32_t found = tableIndex.findOrInsert(
-            rbfHashWords(childItems, count), number,
-            [&](uint32_t n) {
-                const RbfTableRecord& t = tables[n];
-                return t.childCount == count &&
-                       (count == 0 || std::memcmp(index.data() + t.firstIndex, childItems, count * 4) == 0);
-            });
-        if (found != number) return found;
-    }
-    tables.push_back({static_cast<uint32_t>(count), static_cast<uint32_t>(index.size())});
-    heights.push_back(static_cast<uint16_t>(height));
-    if (count) index.insert(index.end(), childItems, childItems + count);
-    return number;
-}
 
 uint32_t RbfWriter::Impl::rootTable() {
     if (!open.empty())
@@ -140,16 +43,26 @@ uint64_t RbfWriter::Impl::bytesSaved() const {
 RbfWriter::RbfWriter() : impl_(std::make_unique<Impl>()) {}
 RbfWriter::~RbfWriter() = default;
 
-void RbfWriter::setCachingEnabled(bool enabled) { impl_->caching = enabled; }
+void RbfWriter::setCachingEnabled(bool enabled) { impl_->cachingAsked = enabled; }
 
 void RbfWriter::initialise() {
-    bool caching = impl_->caching;
+    bool caching = impl_->cachingAsked;
     impl_ = std::make_unique<Impl>();
+    impl_->cachingAsked = caching;
     impl_->caching = caching;
 }
 
 void RbfWriter::setKey(const char* bytes, uint32_t count) {
-    impl_->pendingKey = RgdDictionary::getSingleton()->asciiToHash(count ? bytes : "", count);
+    Impl& w = *impl_;
+    // A key already in the file is pending by its number. A new one is
+    // numbered when first stored, so until then its text is kept.
+    w.newKeyTexts.resize(w.heldKeyTextsEnd());
+    uint32_t key = w.findKey(bytes, count, rbfHashBytes(bytes, count));
+    if (key == RbfHashIndex::kNotFound) {
+        key = Impl::kNewKey;
+        if (count) w.newKeyTexts.insert(w.newKeyTexts.end(), bytes, bytes + count);
+    }
+    w.pendingKey = key;
 }
 
 void RbfWriter::setValueInteger(int32_t value) {
@@ -193,7 +106,8 @@ void RbfWriter::pushTable() {
     if (w.open.size() >= kRbfMaxDepth)
         throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
                                 kRbfMaxDepth);
-    w.open.push_back({w.children.size(), w.pendingKey, 0});
+    w.resolveQueue();  // the outer table's items come before the new table's
+    w.open.push_back({w.children.size(), w.pendingKey, 0, w.newKeyTexts.size()});
     w.pendingKey = Impl::kNone;
     w.hasValue = false;
 }
@@ -202,6 +116,7 @@ uint32_t RbfWriter::popTable() {
     Impl& w = *impl_;
     if (w.open.empty())
         throw new QuorException(kSource, __LINE__, nullptr, u"Cannot close a table: no table is open");
+    w.resolveQueue();
     const Impl::OpenTable& top = w.open.back();
     size_t count = w.children.size() - top.childStart;
     uint32_t table = w.addTable(w.children.data() + top.childStart, count, top.childHeight + 1);
@@ -209,6 +124,7 @@ uint32_t RbfWriter::popTable() {
     w.plainIndex += count;
     w.children.resize(top.childStart);
     w.pendingKey = top.heldKey;
+    w.newKeyTexts.resize(top.heldKeyTextsEnd);
     w.hasValue = false;
     w.open.pop_back();
     return table;
@@ -227,15 +143,24 @@ void RbfWriter::setTable() {
             throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
                                     kRbfMaxDepth);
     }
-    uint32_t key = w.keyFor(w.pendingKey);
+    uint32_t key = w.pendingKey;
+    if (key == Impl::kNewKey) {
+        // Found again: the same text may have been stored inside a table
+        // that opened after this key was set.
+        size_t at = w.heldKeyTextsEnd();
+        key = w.keyFor(w.newKeyTexts.data() + at, static_cast<uint32_t>(w.newKeyTexts.size() - at));
+        w.newKeyTexts.resize(at);
+    }
     uint32_t stored = w.value;
     if (w.valueType == Impl::kString) {
         uint32_t length = static_cast<uint32_t>(w.pendingString.size());
         stored = w.addString(w.pendingString.data(), length, w.caching);
         w.plainStringBytes += uint64_t(4) + length;
     }
-    uint32_t item = w.addItem(key, w.valueType, stored);
-    w.children.push_back(item);
+    if (w.caching)
+        w.queueItem(key, w.valueType, stored);
+    else
+        w.children.push_back(w.addItem(key, w.valueType, stored));
     w.plainItems += 1;
     w.open.back().childHeight = std::max(w.open.back().childHeight, height);
     w.pendingKey = Impl::kNone;
@@ -245,7 +170,11 @@ void RbfWriter::setTable() {
 void RbfWriter::rewriteInAltLayout(RbfWriter* target) {
     if (target == nullptr || target == this)
         throw new QuorException(kSource, __LINE__, nullptr, u"The alternative layout needs a second writer");
-    impl_->replay(target, impl_->rootTable());
+    uint32_t root = impl_->rootTable();
+    // The target builds caches of its own; this writer's are rebuilt from
+    // its records should it be used again.
+    impl_->releaseCaches();
+    impl_->replay(target, root);
 }
 
 void RbfWriter::writeToFile(IFile* file, bool canonical) {
@@ -259,11 +188,15 @@ void RbfWriter::writeToFile(IFile* file, bool canonical) {
 
 uint32_t RbfWriter::getTableCount() const { return static_cast<uint32_t>(impl_->tables.size()); }
 uint32_t RbfWriter::getKeyCount() const { return static_cast<uint32_t>(impl_->keyTexts.size()); }
-uint32_t RbfWriter::getDataCount() const { return static_cast<uint32_t>(impl_->items.size()); }
+uint32_t RbfWriter::getDataCount() const {
+    impl_->resolveQueue();
+    return static_cast<uint32_t>(impl_->items.size());
+}
 uint32_t RbfWriter::getIndexCount() const { return static_cast<uint32_t>(impl_->index.size()); }
 uint32_t RbfWriter::getStringCount() const { return impl_->stringCount; }
 uint32_t RbfWriter::getStringBytes() const { return static_cast<uint32_t>(impl_->block.size()); }
 
 uint32_t RbfWriter::getBytesSavedByCaching() const {
-    return static_cast<uint32_t>(std::min<uint64_t>(impl_->bytesSaved(), kMaxCount));
+    impl_->resolveQueue();
+    return static_cast<uint32_t>(std::min<uint64_t>(impl_->bytesSaved(), Impl::kMaxCount));
 }

@@ -34,7 +34,7 @@ public:
     RbfWriter& operator=(const RbfWriter&) = delete;
 
     // Caching (on by default) stores identical strings, data items and
-    // tables once. Set before initialise().
+    // tables once. Takes effect at initialise().
     void setCachingEnabled(bool enabled);
     // Starts an empty tree; drops anything held before.
     void initialise();

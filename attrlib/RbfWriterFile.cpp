@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 
 #include "attrlib/RbfOutput.h"
 #include "attrlib/RbfWriterImpl.h"
@@ -24,22 +25,42 @@ void putHeader(RbfOutput& out, uint16_t flags, uint32_t root, const Counts& c) {
     out.putU32(c.stringBytes);
 }
 
-void putTables(RbfOutput& out, const std::vector<RbfTableRecord>& tables) {
-    for (const RbfTableRecord& t : tables) {
-        out.putU32(t.childCount);
-        out.putU32(t.firstIndex);
+// The records are runs of 32-bit words, so on a little-endian machine
+// their memory is already the file's bytes.
+static_assert(sizeof(RbfTableRecord) == 8 && sizeof(RbfDataRecord) == 12);
+constexpr bool kFileOrder = std::endian::native == std::endian::little;
+
+template <class Records>
+void putTables(RbfOutput& out, const Records& tables) {
+    if constexpr (kFileOrder) {
+        out.putBytes(reinterpret_cast<const char*>(tables.data()), tables.size() * sizeof(RbfTableRecord));
+    } else {
+        for (const RbfTableRecord& t : tables) {
+            out.putU32(t.childCount);
+            out.putU32(t.firstIndex);
+        }
     }
 }
 
-void putWords(RbfOutput& out, const std::vector<uint32_t>& words) {
-    for (uint32_t w : words) out.putU32(w);
+template <class Words>
+void putWords(RbfOutput& out, const Words& words) {
+    if constexpr (kFileOrder) {
+        out.putBytes(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+    } else {
+        for (uint32_t w : words) out.putU32(w);
+    }
 }
 
-void putItems(RbfOutput& out, const std::vector<RbfDataRecord>& items) {
-    for (const RbfDataRecord& d : items) {
-        out.putU32(d.key);
-        out.putU32(d.type);
-        out.putU32(d.value);
+template <class Records>
+void putItems(RbfOutput& out, const Records& items) {
+    if constexpr (kFileOrder) {
+        out.putBytes(reinterpret_cast<const char*>(items.data()), items.size() * sizeof(RbfDataRecord));
+    } else {
+        for (const RbfDataRecord& d : items) {
+            out.putU32(d.key);
+            out.putU32(d.type);
+            out.putU32(d.value);
+        }
     }
 }
 
@@ -65,22 +86,24 @@ void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
 void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
     // String entries lie back to back, so their offsets are sorted and an
     // entry's number is found by binary search.
-    std::vector<uint32_t> entryOffsets;
-    entryOffsets.reserve(stringCount);
+    LargeArray<uint32_t> entryOffsets;
+    entryOffsets.makeRoom(stringCount);
     for (size_t at = 0; at < block.size(); at += 4 + stringAt(static_cast<uint32_t>(at)).size())
         entryOffsets.push_back(static_cast<uint32_t>(at));
 
-    std::vector<uint32_t> newTable(tables.size(), kNone);
-    std::vector<uint32_t> newItem(items.size(), kNone);
-    std::vector<uint32_t> newKey(keyTexts.size(), kNone);
-    std::vector<uint32_t> newString(entryOffsets.size(), kNone);
+    LargeArray<uint32_t> newTable, newItem, newKey, newString;
+    newTable.assign(tables.size(), kNone);
+    newItem.assign(items.size(), kNone);
+    newKey.assign(keyTexts.size(), kNone);
+    newString.assign(entryOffsets.size(), kNone);
 
-    std::vector<uint32_t> tableOrder{root};  // old numbers, in new order
-    std::vector<RbfTableRecord> outTables;
-    std::vector<uint32_t> outIndex;
-    std::vector<RbfDataRecord> outItems;
-    std::vector<uint32_t> outKeys;
-    std::vector<uint32_t> stringOrder;  // old offsets, in new order
+    LargeArray<uint32_t> tableOrder;  // old numbers, in new order
+    tableOrder.push_back(root);
+    LargeArray<RbfTableRecord> outTables;
+    LargeArray<uint32_t> outIndex;
+    LargeArray<RbfDataRecord> outItems;
+    LargeArray<uint32_t> outKeys;
+    LargeArray<uint32_t> stringOrder;  // old offsets, in new order
     uint32_t stringBytes = 0;
     newTable[root] = 0;
 

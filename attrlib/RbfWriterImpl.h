@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrlib/IAttributeTable.h"
+#include "attrlib/LargeArray.h"
 #include "attrlib/RbfHashIndex.h"
 #include "attrlib/RbfWriter.h"
 
@@ -26,6 +27,10 @@ struct RbfDataRecord {
 
 struct RbfWriter::Impl {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr uint64_t kMaxCount = 0xFFFFFFFFu;
+    // A pending key not yet in the file. Key numbers never reach it: each
+    // key takes at least 4 bytes of a string block below 4 GB.
+    static constexpr uint32_t kNewKey = 0xFFFFFFFEu;
     static constexpr uint32_t kString = eAttributeString;
     static constexpr uint32_t kBoolean = eAttributeBoolean;
     static constexpr uint32_t kTable = eAttributeTable;
@@ -36,24 +41,32 @@ struct RbfWriter::Impl {
         size_t childStart;     // where its children begin in `children`
         uint32_t heldKey;      // the key pending at pushTable, pending again at popTable
         uint32_t childHeight;  // greatest height among its table children so far
+        size_t heldKeyTextsEnd;  // newKeyTexts up to here belong to this level and outer ones
     };
 
+    // Caching is fixed by initialise(): the caches must hold every record
+    // stored since, or none.
+    bool cachingAsked = true;
     bool caching = true;
 
     // The records of the file, numbered and ordered as the normal layout
-    // writes them.
-    std::vector<RbfTableRecord> tables;
-    std::vector<uint16_t> heights;  // per table: levels it spans, itself included
-    std::vector<uint32_t> index;
-    std::vector<RbfDataRecord> items;
-    std::vector<uint32_t> keyTexts;         // per file key: offset of its text entry
-    std::vector<uint32_t> keyOfDictionary;  // dictionary number -> file key, or kNone
-    std::vector<char> block;                // the string block, exactly as written
+    // writes them. Each grows ahead of a push (makeRoom), so that the push
+    // itself cannot throw after a cache already names the new record.
+    LargeArray<RbfTableRecord> tables;
+    LargeArray<uint16_t> heights;  // per table: levels it spans, itself included
+    LargeArray<uint32_t> index;
+    LargeArray<RbfDataRecord> items;
+    LargeArray<uint32_t> keyTexts;  // per file key: offset of its text entry
+    LargeArray<char> block;         // the string block, exactly as written
     uint32_t stringCount = 0;
 
+    // The caches, with caching on: every string entry (by its number in
+    // the block, whose offset stringOffsets gives), data item and table.
+    LargeArray<uint32_t> stringOffsets;
     RbfHashIndex stringIndex;
     RbfHashIndex itemIndex;
     RbfHashIndex tableIndex;
+    RbfHashIndex keyIndex;  // file keys by text, caching or not
 
     // The record counts and string bytes the file would have without caching.
     uint64_t plainTables = 0;
@@ -62,19 +75,54 @@ struct RbfWriter::Impl {
     uint64_t plainStringBytes = 0;
 
     // The tree under construction.
-    uint32_t pendingKey = kNone;  // dictionary number
+    uint32_t pendingKey = kNone;  // file key, or kNewKey
+    // The texts of the kNewKey keys held by open tables, outermost first,
+    // then that of the pending key.
+    std::vector<char> newKeyTexts;
     bool hasValue = false;
     uint32_t valueType = 0;
     uint32_t value = 0;          // as in RbfDataRecord, except strings
     std::string pendingString;  // a pending string value's bytes
     std::vector<OpenTable> open;
-    std::vector<uint32_t> children;  // data items of the open tables, innermost last
+    LargeArray<uint32_t> children;  // data items of the open tables, innermost last
+
+    // With caching on, stored entries wait here, a few at a time, to have
+    // their data item looked up (their key and string value are already in
+    // place). The cache slot each will probe is fetched from memory when it
+    // is queued and read only after later entries have been parsed, so
+    // those slow fetches overlap instead of each stalling the parse. They
+    // are looked up in the order stored, so numbers do not change;
+    // everything that reads `children` or `items` empties the queue first.
+    struct QueuedItem {
+        RbfDataRecord item;
+        uint64_t hash;
+    };
+    static constexpr uint32_t kQueueLength = 8;
+    QueuedItem queue[kQueueLength];
+    uint32_t queueFirst = 0;
+    uint32_t queued = 0;
 
     // Building (RbfWriter.cpp).
-    uint32_t keyFor(uint32_t dictionaryNumber);
+    size_t heldKeyTextsEnd() const { return open.empty() ? 0 : open.back().heldKeyTextsEnd; }
+    uint32_t findKey(const char* text, uint32_t length, uint64_t hash);
+    uint32_t keyFor(const char* text, uint32_t length);  // numbers a new key
+    void rebuildKeyIndex();
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
+    // Throws when `count` passes kMaxCount.
+    static void checkCount(uint64_t count, const char* what) {
+        if (count > kMaxCount) tooMany(what);
+    }
+    [[noreturn]] static void tooMany(const char* what);
     uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
+    uint32_t lookUpItem(const RbfDataRecord& item, uint64_t hash);
+    void queueItem(uint32_t key, uint32_t type, uint32_t value);
+    void resolveFirstQueued();
+    void resolveQueue();
     uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
+    void rebuildStringIndex();
+    void rebuildItemIndex();
+    void rebuildTableIndex();
+    void releaseCaches();
     // The pending value as the root table: an empty table when nothing is
     // pending, an error when a non-table is, or when tables are still open.
     uint32_t rootTable();

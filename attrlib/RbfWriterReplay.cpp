@@ -12,7 +12,8 @@ void RbfWriter::Impl::replay(RbfWriter* target, uint32_t root) const {
         size_t next;
     };
     std::vector<uint32_t> ranks = keyRanks();
-    std::vector<uint32_t> replayed(tables.size(), kNone);
+    LargeArray<uint32_t> replayed;
+    replayed.assign(tables.size(), kNone);
     std::vector<uint32_t> pending;
     std::vector<Frame> stack;
     std::vector<uint64_t> order;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "attrlib/LargeArray.h"
 #include "attrlib/QuorException.h"
 
 namespace {
@@ -49,9 +50,9 @@ struct Entry {
 }  // namespace
 
 struct RgdDictionary::Impl {
-    std::vector<Entry> entries;  // by number
+    LargeArray<Entry> entries;  // by number
     // Open addressing with linear probing: each slot holds number + 1, 0 is free.
-    std::vector<uint32_t> slots = std::vector<uint32_t>(1024, 0);
+    LargeArray<uint32_t> slots;
     std::vector<std::unique_ptr<char[]>> blocks;
     char* cursor = nullptr;
     size_t freeLeft = 0;
@@ -76,14 +77,17 @@ struct RgdDictionary::Impl {
         return at;
     }
 
+    Impl() { slots.assignZeroed(1024); }
+
+    // Rebuilt from the entries, which keep their hashes.
     void grow() {
-        std::vector<uint32_t> bigger(slots.size() * 2, 0);
+        LargeArray<uint32_t> bigger;
+        bigger.assignZeroed(slots.size() * 2);
         size_t mask = bigger.size() - 1;
-        for (uint32_t slot : slots) {
-            if (!slot) continue;
-            size_t i = entries[slot - 1].hash & mask;
+        for (uint32_t n = 0; n < entries.size(); ++n) {
+            size_t i = entries[n].hash & mask;
             while (bigger[i]) i = (i + 1) & mask;
-            bigger[i] = slot;
+            bigger[i] = n + 1;
         }
         slots.swap(bigger);
     }

@@ -1,18 +1,31 @@
 // Building and writing the shared benchmark tree (a little over a million
 // entries), with and without caching, and through the canonical layout.
-// Reports entries per second and the writer's heap use per entry (glibc's
-// count of bytes in use, taken after the tree is built and before it is
-// written).
+// Reports entries per second and the writer's memory per entry: the growth
+// of the process's resident memory while the tree is built, before it is
+// written (the writer's large arrays are mapped outside the heap, so heap
+// statistics miss them).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
+
+#include <unistd.h>
 
 #include "attrlib/IFile.h"
 #include "attrlib/RbfWriter.h"
 #include "bench/BenchTree.h"
 
 namespace {
+
+// Resident bytes now (Linux), or 0 where that cannot be read.
+size_t residentBytes() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long pages = 0, resident = 0;
+    int got = std::fscanf(f, "%lu %lu", &pages, &resident);
+    std::fclose(f);
+    return got == 2 ? size_t(resident) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
 
 // Discards what is written, counting the bytes.
 class NullFile : public IFile {
@@ -26,15 +39,16 @@ public:
 void runWriter(benchmark::State& state, bool caching, bool canonical) {
     const bench::Tree& tree = bench::tree();
     size_t fileBytes = 0;
-    double heapPerEntry = 0;
+    double memoryPerEntry = 0;
     uint32_t saved = 0;
     for (auto _ : state) {
-        size_t before = mallinfo2().uordblks;
+        size_t before = residentBytes();
         RbfWriter w;
         w.setCachingEnabled(caching);
         w.initialise();
         tree.build(w);
-        heapPerEntry = double(mallinfo2().uordblks - before) / double(tree.entries);
+        size_t after = residentBytes();
+        memoryPerEntry = after > before ? double(after - before) / double(tree.entries) : 0;
         NullFile out;
         if (canonical) {
             RbfWriter second;
@@ -49,7 +63,7 @@ void runWriter(benchmark::State& state, bool caching, bool canonical) {
     }
     state.SetItemsProcessed(int64_t(state.iterations() * tree.entries));
     state.counters["entries"] = double(tree.entries);
-    state.counters["heap_bytes_per_entry"] = heapPerEntry;
+    state.counters["resident_bytes_per_entry"] = memoryPerEntry;
     state.counters["file_bytes"] = double(fileBytes);
     state.counters["saved_bytes"] = double(saved);
 }

@@ -92,6 +92,18 @@ TEST(FloatText, MatchesPrintfOnRandomBitPatterns) {
     }
 }
 
+TEST(FloatText, MatchesPrintfOnShortDecimals) {
+    // Whole numbers and binary fractions with up to seven digits, written
+    // exactly, and their neighbours, which are not.
+    for (int32_t i = -100000; i <= 100000; ++i) {
+        for (float v : {float(i), i / 4.0f, i / 64.0f, i * 137.0f, i / 1024.0f}) {
+            ASSERT_EQ(text(v), reference(v)) << v;
+            float next = std::nextafter(v, std::numeric_limits<float>::infinity());
+            ASSERT_EQ(text(next), reference(next)) << next;
+        }
+    }
+}
+
 TEST(FloatText, MatchesPrintfOnEveryDenormalStep) {
     // The smallest magnitudes, where seven digits exceed the value's precision.
     for (uint32_t bits = 1; bits < 5000; ++bits) {

@@ -96,3 +96,45 @@ TEST(RbfWriterCanonical, SharedTablesAreReplayedOnce) {
 }
 
 }  // namespace
+
+// Rewriting lets the source writer go on: after more calls it writes what
+// it would have written had it never been rewritten, its caches still
+// finding the keys, strings, items and tables stored before.
+TEST(RbfWriterCanonical, SourceWriterCarriesOnAfterARewrite) {
+    auto build = [](RbfWriter& w, bool rewrite) {
+        w.initialise();
+        rbftest::feed(w, R"({ a: 1; b: "x"; t: { a: 1; }; })");
+        if (rewrite) {
+            RbfWriter second;
+            second.initialise();
+            w.rewriteInAltLayout(&second);
+        }
+        uint32_t first = w.getTableCount() - 1;
+        w.pushTable();
+        w.setKey("a", 1);
+        w.setValueInteger(1);
+        w.setTable();
+        w.setKey("b", 1);
+        w.setValueString("x", 1);
+        w.setTable();
+        w.setKey("t", 1);
+        w.pushTable();
+        w.setKey("a", 1);
+        w.setValueInteger(1);
+        w.setTable();
+        w.setValueTable(w.popTable());
+        w.setTable();
+        w.setKey("old", 3);
+        w.setValueTable(first);
+        w.setTable();
+        w.setValueTable(w.popTable());
+        MemoryFile out;
+        w.writeToFile(&out, false);
+        return out.written();
+    };
+    RbfWriter plain, rewritten;
+    std::string expected = build(plain, false);
+    EXPECT_EQ(build(rewritten, true), expected);
+    EXPECT_EQ(rewritten.getDataCount(), plain.getDataCount());
+    EXPECT_EQ(rewritten.getTableCount(), 3u);  // the root, t, and the new outer table
+}

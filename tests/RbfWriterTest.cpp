@@ -108,6 +108,29 @@ TEST(RbfWriterLayout, StringsKeepEveryByte) {
     EXPECT_EQ(p.text(p.items[0].value), std::string(bytes, 4));
 }
 
+// Keys are numbered when first stored, so a table's key comes after the
+// keys inside it, and a key that is set but never stored is not written.
+TEST(RbfWriterLayout, KeysNumberedAtFirstStore) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"{ a: { b: 1; }; }", {"b", "a"}},
+        {"{ t: { t: 1; u: { t: 2; }; }; u: 3; }", {"t", "u"}},
+        {"{ x y: 1; }", {"y"}},
+        {"{ x: { }; x: { y: { x: 1; }; }; }", {"x", "y"}},
+    };
+    for (const Case& c : cases) {
+        for (bool caching : {true, false}) {
+            Parsed p = parse(writeText(c.text, {.caching = caching}));
+            std::vector<std::string> keys;
+            for (uint32_t offset : p.keys) keys.push_back(p.text(offset));
+            EXPECT_EQ(keys, c.keys) << c.text << (caching ? " cached" : " uncached");
+        }
+    }
+}
+
 TEST(RbfWriterLayout, WritesInLargeBlocks) {
     struct CountingFile : MemoryFile {
         int calls = 0;

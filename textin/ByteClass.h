@@ -61,7 +61,13 @@ inline constexpr std::array<ByteClass, 256> kByteClass = [] {
 }();
 
 // Bytes that may follow the first byte of a key.
-inline bool isKeyByte(uint8_t byte) {
-    ByteClass c = kByteClass[byte];
-    return c == ByteClass::KeyLetter || c == ByteClass::BoolLetter || c == ByteClass::Digit;
-}
+inline constexpr std::array<bool, 256> kKeyByte = [] {
+    std::array<bool, 256> table{};
+    for (size_t b = 0; b < 256; ++b) {
+        ByteClass c = kByteClass[b];
+        table[b] = c == ByteClass::KeyLetter || c == ByteClass::BoolLetter || c == ByteClass::Digit;
+    }
+    return table;
+}();
+
+inline bool isKeyByte(uint8_t byte) { return kKeyByte[byte]; }

@@ -41,6 +41,16 @@ public:
     int32_t available() const { return available_; }
     int32_t capacity() const { return capacity_; }
 
+    // How many bytes from the cursor can be taken one at a time, with
+    // ensure(0) and advance(1), before a read or a move of the bytes falls
+    // due. A caller may look at that many through data() and consume them
+    // with one advance(): the buffer then reads and moves exactly as it
+    // would have byte by byte.
+    int32_t run() const {
+        int32_t beforeMove = capacity_ / 2 + 1 - cursor_;
+        return available_ < beforeMove ? available_ : beforeMove;
+    }
+
     // Consumes k bytes, k at most available().
     void advance(int32_t k) {
         cursor_ += k;

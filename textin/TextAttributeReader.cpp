@@ -62,12 +62,15 @@ void TextAttributeReader::parse() {
         ByteClass cls = kByteClass[input[0]];
         switch (cls) {
             case ByteClass::Blank:
-                input.advance(1);
-                continue;
             case ByteClass::LineFeed:
-                line = int32_t(uint32_t(line) + 1);  // wraps rather than overflows on absurd inputs
-                input.advance(1);
+                skipLayout();
                 continue;
+            case ByteClass::Guide:
+                if (state == ExpectKey) {
+                    skipLayout();
+                    continue;
+                }
+                break;
             case ByteClass::Minus:
                 if (input.ensure(1) && input[1] == '-') {
                     skipComment();
@@ -109,12 +112,10 @@ void TextAttributeReader::parse() {
             case ByteClass::CloseBrace:
                 closeTable();
                 break;
-            case ByteClass::Guide:
-                input.advance(1);
-                break;
             case ByteClass::Invalid:
             case ByteClass::Blank:
             case ByteClass::LineFeed:
+            case ByteClass::Guide:
                 break;  // refused by the rule check, or handled above
         }
     }
@@ -123,6 +124,27 @@ void TextAttributeReader::parse() {
         throw new QuorException(u".\\main", 587, nullptr,
                                 u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
                                 tableLines.back());
+}
+
+// White space and line feeds, and the guide characters where a key may
+// come, are taken in runs rather than one turn of parse() each. Stops at
+// any other byte, or at the end of input.
+void TextAttributeReader::skipLayout() {
+    const bool guides = state == ExpectKey;
+    do {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
+        int32_t n = input.run();
+        int32_t i = 0;
+        for (; i < n; ++i) {
+            ByteClass cls = kByteClass[p[i]];
+            if (cls == ByteClass::LineFeed)
+                line = int32_t(uint32_t(line) + 1);  // wraps rather than overflows on absurd inputs
+            else if (cls != ByteClass::Blank && !(guides && cls == ByteClass::Guide))
+                break;
+        }
+        input.advance(i);
+        if (i < n) return;
+    } while (input.ensure(0));
 }
 
 void TextAttributeReader::raiseError(const char16_t* message) {
@@ -153,15 +175,37 @@ bool TextAttributeReader::readBoolean() {
 
 void TextAttributeReader::readKey() {
     int32_t length = 1;
-    while (input.ensure(length) && isKeyByte(input[length])) ++length;
+    for (;;) {
+        // Bytes already read are looked at directly; ensure() runs only at
+        // their end, where it would read.
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
+        int32_t available = input.available();
+        while (length < available && isKeyByte(p[length])) ++length;
+        if (length < available || !input.ensure(length) || !isKeyByte(input[length])) break;
+        ++length;
+    }
     writer->setKey(input.data(), uint32_t(length));
     input.advance(length);
     state = ExpectSeparator;
+    // The usual ": " after a key, taken here rather than in two turns of
+    // parse(); anything else is left to parse().
+    if (input.ensure(0) && input[0] == ':') {
+        input.advance(1);
+        state = ExpectValue;
+        if (input.ensure(0) && input[0] == ' ') input.advance(1);
+    }
 }
 
 void TextAttributeReader::skipComment() {
     input.advance(2);
-    while (input.ensure(0) && input[0] != '\r' && input[0] != '\n') input.advance(1);
+    while (input.ensure(0)) {
+        const char* p = input.data();
+        int32_t n = input.run();
+        int32_t i = 0;
+        while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+        input.advance(i);
+        if (i < n) return;
+    }
 }
 
 void TextAttributeReader::openTable() {
@@ -187,4 +231,5 @@ void TextAttributeReader::endStatement() {
         writer->setTable();
         state = ExpectKey;
     }
+    skipLayout();
 }

@@ -51,6 +51,7 @@ struct TextAttributeReader {
 private:
     bool readBoolean();
     void readKey();
+    void skipLayout();
     void skipComment();
     void openTable();
     void closeTable();

@@ -2,7 +2,41 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+// A value whose exact decimal form has at most seven digits, as whole
+// numbers and quarters in attribute data do, needs no rounding: "%.7g"
+// writes exactly those digits, in fixed form. Such a value times 10^d is
+// an integer for some d up to 6, and the product is exact in double (24
+// bits of float mantissa and at most 20 of the power). A value that fails
+// the test is left to the general path: returns null.
+char* formatExactShort(double value, char* out) {
+    static constexpr double kPower[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+    static constexpr uint32_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    double magnitude = std::fabs(value);
+    for (int d = 0; d <= 6; ++d) {
+        double x = magnitude * kPower[d];
+        if (x >= 1e7) return nullptr;
+        if (x != std::floor(x)) continue;
+        // The smallest such d leaves no trailing zero in the fraction.
+        uint32_t digits = static_cast<uint32_t>(x);
+        if (std::signbit(value)) *out++ = '-';
+        out = std::to_chars(out, out + 8, digits / kWhole[d]).ptr;
+        if (d > 0) {
+            *out++ = '.';
+            uint32_t fraction = digits % kWhole[d];
+            for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+            out += d;
+        }
+        return out;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 char* formatFloat(float value, char* out) {
     if (std::isnan(value)) {
@@ -13,6 +47,10 @@ char* formatFloat(float value, char* out) {
         if (value < 0) *out++ = '-';
         std::memcpy(out, "inf", 3);
         return out + 3;
+    }
+    if (char* end = formatExactShort(value, out)) {
+        *end++ = 'f';
+        return end;
     }
     // Widened to double, general form with precision 7 is exactly the
     // classic "%.7g"; only the exponent width differs.

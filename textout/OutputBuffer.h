@@ -26,7 +26,7 @@ struct OutputBuffer {
     // Errors from the file's write pass up.
     void write(const void* bytes, uint32_t count) {
         if (uint64_t(used) + count < kSize) {
-            std::memcpy(buffer + used, bytes, count);
+            copyIn(static_cast<const uint8_t*>(bytes), count);
             used += count;
             return;
         }
@@ -40,5 +40,28 @@ struct OutputBuffer {
     void flush();
 
 private:
+    // Most writes are a few bytes (an indent, a key, a number), for which a
+    // call to memcpy costs more than the copy: up to 16 bytes are moved as
+    // two words that may overlap, reading and writing only [0, count).
+    void copyIn(const uint8_t* bytes, uint32_t count) {
+        uint8_t* to = buffer + used;
+        if (count > 16) {
+            std::memcpy(to, bytes, count);
+        } else if (count >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, bytes, 8);
+            std::memcpy(&tail, bytes + count - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + count - 8, &tail, 8);
+        } else if (count >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + count - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + count - 4, &tail, 4);
+        } else {
+            for (uint32_t i = 0; i < count; ++i) to[i] = bytes[i];
+        }
+    }
     void writeSlow(const uint8_t* bytes, uint32_t count);
 };

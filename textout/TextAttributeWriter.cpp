@@ -17,7 +17,7 @@ void writeLiteral(OutputBuffer& out, const char (&text)[N]) {
 
 }  // namespace
 
-TextAttributeWriter::TextAttributeWriter(IFile* output) : out(output) {
+TextAttributeWriter::TextAttributeWriter(IFile* output) : out(output), keys(RgdDictionary::getSingleton()) {
     writeLiteral(out, "-- Made by Halvane\r\n");
 }
 
@@ -51,7 +51,7 @@ void TextAttributeWriter::writeTable(IAttributeTable* table) {
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     uint32_t keyLength = 0;
-    const char* key = RgdDictionary::getSingleton()->hashToAscii(value->getName(), keyLength);
+    const char* key = keys->hashToAscii(value->getName(), keyLength);
     writeIndent();
     out.write(key, keyLength);
     writeLiteral(out, ": ");

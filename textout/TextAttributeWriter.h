@@ -9,6 +9,7 @@
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/IFile.h"
+#include "attrlib/RgdDictionary.h"
 #include "textout/OutputBuffer.h"
 
 struct TextAttributeWriter {
@@ -18,6 +19,7 @@ struct TextAttributeWriter {
     std::unique_ptr<uint8_t[]> guide;  // separator, space, separator, ...
     OutputBuffer out;
     char scratch[32];          // numbers are formatted here
+    RgdDictionary* keys;       // the process-wide dictionary, looked up once
 
     // Writes the header line (into the buffer).
     explicit TextAttributeWriter(IFile* output);

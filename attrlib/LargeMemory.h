@@ -1,0 +1,22 @@
+// Memory for arrays that may grow to many megabytes: the RBF writer's
+// records and caches, the loaded bytes of an RBF file.
+//
+// On Linux, blocks from kLargeMemoryMapFrom bytes on are mapped directly, so
+// that growing one remaps its pages instead of copying them (no moment holds
+// the old and the new block at once), and blocks from 2 MB on ask for huge
+// pages, which cost far less to fault in than their 4 KB pages do. Smaller
+// blocks, other systems and sanitizer builds use the ordinary heap.
+#pragma once
+
+#include <cstddef>
+
+inline constexpr size_t kLargeMemoryMapFrom = 256 * 1024;
+
+// Each throws std::bad_alloc when the memory cannot be had. `bytes` of 0 is
+// allowed and gives a block that must still be freed.
+void* largeAllocate(size_t bytes);
+void* largeAllocateZeroed(size_t bytes);
+// Moves a block of `oldBytes` to one of `newBytes` (larger), keeping its
+// contents; the old pointer is then invalid. On failure the old block stays.
+void* largeGrow(void* block, size_t oldBytes, size_t newBytes);
+void largeFree(void* block, size_t bytes);
