@@ -204,6 +204,25 @@ TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
     EXPECT_EQ(loadAndDump(b.bytes(), false), "{u={b=2;a=3;};t={c=1;b=2;a=3;};t={c=1;b=2;a=3;};t={c=1;b=2;a=3;};}");
 }
 
+// Runs laid out in another order than their tables', without overlapping,
+// one of them shared by two tables: each is sorted once, in place.
+TEST(RbfLoader, RunsOutOfTableOrderSortInPlace) {
+    RbfBytes b;
+    uint32_t kc = b.addKey("c"), kb = b.addKey("b"), ka = b.addKey("a"), kt = b.addKey("t"), ku = b.addKey("u"),
+             kv = b.addKey("v");
+    uint32_t c1 = b.addItem(kc, eAttributeInteger, 1), b2 = b.addItem(kb, eAttributeInteger, 2),
+             a3 = b.addItem(ka, eAttributeInteger, 3);
+    b.index = {b2, a3, c1, a3, b2};
+    b.tables.push_back({3, 2});  // c a b, after the run of table 1
+    b.tables.push_back({2, 0});  // b a
+    b.tables.push_back({0, 0});  // empty
+    b.tables.push_back({3, 2});  // the same run as table 0
+    b.root = b.addTable({b.addItem(kv, eAttributeTable, 2), b.addItem(ku, eAttributeTable, 1),
+                         b.addItem(kt, eAttributeTable, 0), b.addItem(kt, eAttributeTable, 3)});
+    EXPECT_EQ(loadAndDump(b.bytes()), "{t={a=3;b=2;c=1;};t={a=3;b=2;c=1;};u={a=3;b=2;};v={};}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false), "{v={};u={b=2;a=3;};t={c=1;a=3;b=2;};t={c=1;a=3;b=2;};}");
+}
+
 TEST(RbfLoader, ReadsAFileOfUnknownSizeInPieces) {
     RbfBytes b;
     std::vector<uint32_t> items;
