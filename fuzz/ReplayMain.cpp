@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
     for (const fs::path& file : files) {
         // Named before the run, so that a crash report follows its input.
-        std::fprintf(stderr, "%s\n", file.c_str());
+        std::fprintf(stderr, "%s\n", file.string().c_str());
         std::ifstream in(file, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // A copy of exactly the input's size, so that the sanitizers see a

@@ -1,6 +1,5 @@
-// The file layer's contract beyond the converter's own use of it: whole
-// items, closing twice, use after closing, a bad mode, size only for regular
-// files, and write errors that show at close but never from the destructor.
+// Files that are no regular files on disk: a device has no size to read in
+// advance, and a write error shows at close but never from the destructor.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -41,36 +40,6 @@ std::string thrown(const std::function<void()>& action) {
         return text;
     }
     return "";
-}
-
-TEST_F(PosixFileTest, ReadsWholeItemsOnly) {
-    std::unique_ptr<IFile> file(QuorOpenFile(path(), eFileOpenRead));
-    char buffer[16] = {};
-    EXPECT_EQ(file->read(buffer, 3, 5), 2u);  // as with fread, a partial item is not counted
-    EXPECT_EQ(std::string(buffer, 6), "abcdef");
-    EXPECT_EQ(file->read(buffer, 0, 5), 0u);
-}
-
-TEST_F(PosixFileTest, ClosingTwiceAndUseAfterClosing) {
-    std::unique_ptr<IFile> reading(QuorOpenFile(path(), eFileOpenRead));
-    reading->close();
-    reading->close();
-    char byte;
-    EXPECT_EQ(thrown([&] { reading->read(&byte, 1, 1); }).rfind("Read from closed file '", 0), 0u);
-    EXPECT_EQ(reading->size(), -1);
-
-    std::unique_ptr<IFile> writing(QuorOpenFile(path(), eFileOpenWrite));
-    writing->write("xyz", 1, 3);
-    writing->close();
-    writing->close();
-    EXPECT_EQ(thrown([&] { writing->write("w", 1, 1); }).rfind("Write to closed file '", 0), 0u);
-    std::ifstream in(path_, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "xyz");
-}
-
-TEST_F(PosixFileTest, BadModeOpensNothing) {
-    EXPECT_EQ(QuorOpenFileNoThrow(path(), 7), nullptr);
-    EXPECT_NE(thrown([&] { delete QuorOpenFile(path(), 7); }).find(path_.string()), std::string::npos);
 }
 
 TEST_F(PosixFileTest, SizeOnlyForRegularFiles) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
+#include <unordered_set>
 
+#include "attrlib/RbfAttributeFile.h"
+#include "attrlib/RbfHashIndex.h"
 #include "tests/RbfWriterSupport.h"
 
 namespace {
@@ -84,6 +89,66 @@ TEST(RbfWriterCaching, BytesSavedIsTheSizeDifference) {
         writeText(text, {.canonical = true}, &rewritten);
         EXPECT_EQ(rewritten.getBytesSavedByCaching(), cached.getBytesSavedByCaching()) << text;
         EXPECT_EQ(rewritten.getTableCount(), cached.getTableCount()) << text;
+    }
+}
+
+// The caches keep 32 bits of each record's hash and compare contents only
+// when those meet. With this many records some do meet (counted below for
+// the strings; the data items, four times as many, and the tables as well),
+// and caching must still merge none of them.
+TEST(RbfWriterCaching, RecordsWhoseHashesMeetStayApart) {
+    const uint32_t n = 1 << 16;
+    auto text = [](uint32_t i) { return "s" + std::to_string(i); };
+    std::unordered_set<uint32_t> tags;
+    uint32_t meetings = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        std::string s = text(i);
+        meetings += !tags.insert(uint32_t(rbfHashBytes(s.data(), s.size()) >> 32)).second;
+    }
+    EXPECT_GT(meetings, 0u);
+
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    for (uint32_t i = 0; i < n; ++i) {
+        std::string s = text(i);
+        w.setKey("n", 1);
+        w.setValueInteger(int32_t(i));
+        w.setTable();
+        w.setKey("s", 1);
+        w.setValueString(s.data(), uint32_t(s.size()));
+        w.setTable();
+        w.setKey("t", 1);
+        w.pushTable();
+        w.setKey("v", 1);
+        w.setValueInteger(int32_t(i));
+        w.setTable();
+        w.setValueTable(w.popTable());
+        w.setTable();
+    }
+    w.setValueTable(w.popTable());
+    EXPECT_EQ(w.getDataCount(), 4 * n);
+    EXPECT_EQ(w.getTableCount(), n + 1);
+    EXPECT_EQ(w.getStringCount(), n + 4);
+    MemoryFile out;
+    w.writeToFile(&out, false);
+
+    MemoryFile in(out.written());
+    RbfAttributeFile file;
+    file.setSortValues(false);
+    file.load(&in);
+    std::unique_ptr<IAttributeTable> root(file.getRootTable());
+    ASSERT_EQ(root->getChildCount(), 3 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+        std::unique_ptr<IAttributeValue> number(root->getChild(3 * i)), string(root->getChild(3 * i + 1)),
+            table(root->getChild(3 * i + 2));
+        uint32_t length = 0;
+        const char* bytes = string->getValueString(length);
+        std::unique_ptr<IAttributeTable> inner(table->getValueTable());
+        std::unique_ptr<IAttributeValue> v(inner->getChild(0));
+        if (number->getValueInteger() != int32_t(i) || std::string(bytes, length) != text(i) ||
+            v->getValueInteger() != int32_t(i))
+            FAIL() << "entry " << i << " was merged with another";
     }
 }
 
