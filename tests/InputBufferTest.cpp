@@ -146,6 +146,39 @@ TEST(InputBuffer, RandomWalkKeepsTheInputInOrder) {
     }
 }
 
+// Taking run() bytes with one advance() reads and moves exactly as taking
+// them one at a time does, whatever the reads return and however long the
+// look-aheads in between.
+TEST(InputBuffer, RunsReadLikeSingleBytes) {
+    const std::string text = pattern(20000);
+    for (std::vector<size_t> chunks : {std::vector<size_t>{}, {1}, {7, 300, 1024, 5}, {511, 512, 513}}) {
+        ScriptedFile single(text, chunks), runs(text, chunks);
+        InputBuffer one(&single), many(&runs);
+        std::mt19937 rng(7);
+        std::string taken;
+        while (many.ensure(0)) {
+            int32_t lookAhead = int32_t(rng() % 1500);  // some beyond the 1024 start size
+            many.ensure(lookAhead);
+            one.ensure(lookAhead);
+            int32_t k = 1 + int32_t(rng() % uint32_t(many.run()));
+            taken.append(many.data(), size_t(k));
+            many.advance(k);
+            for (int32_t i = 0; i < k; ++i) {
+                ASSERT_TRUE(one.ensure(0));
+                one.advance(1);
+            }
+        }
+        EXPECT_FALSE(one.ensure(0));
+        EXPECT_EQ(taken, text);
+        ASSERT_EQ(runs.reads.size(), single.reads.size());
+        for (size_t r = 0; r < runs.reads.size(); ++r) {
+            EXPECT_EQ(runs.reads[r].asked, single.reads[r].asked) << "read " << r;
+            EXPECT_EQ(runs.reads[r].returned, single.reads[r].returned) << "read " << r;
+        }
+        EXPECT_EQ(many.capacity(), one.capacity());
+    }
+}
+
 TEST(InputBuffer, GrowthStopsAtItsBoundWithAnError) {
     ScriptedFile file(pattern(10000));
     InputBuffer buffer(&file, 4096);
