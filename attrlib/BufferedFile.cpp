@@ -7,6 +7,7 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
+#include "attrlib/Recycler.h"
 #include "attrlib/SystemFile.h"
 
 namespace {
@@ -14,10 +15,19 @@ namespace {
 constexpr size_t kBlock = 64 * 1024;
 const char16_t* const kSource = u"attrlib/BufferedFile";
 
+// A list of files opens and closes an input and an output per entry. Their
+// blocks are kept for the next ones: freeing them each time made the heap
+// shrink and grow again per file, and fresh pages are dear.
+using BlockRecycler = Recycler<kBlock, 2>;
+
+struct GiveBlock {
+    void operator()(unsigned char* block) const { BlockRecycler::give(block); }
+};
+
 class BufferedFile final : public IFile {
 public:
     BufferedFile(SystemFile file, const QuorString& path, bool writing)
-        : file_(file), path_(path), writing_(writing), block_(new unsigned char[kBlock]) {}
+        : file_(file), path_(path), writing_(writing), block_(static_cast<unsigned char*>(BlockRecycler::take())) {}
 
     ~BufferedFile() override {
         if (!open_) return;
@@ -127,7 +137,7 @@ private:
     QuorString path_;
     bool writing_;
     bool open_ = true;
-    std::unique_ptr<unsigned char[]> block_;
+    std::unique_ptr<unsigned char, GiveBlock> block_;
     size_t used_ = 0;  // writing: bytes held; reading: bytes handed out
     size_t have_ = 0;  // reading: bytes in the block
 };

@@ -1,6 +1,7 @@
-// Keeps freed blocks of one size for reuse. Views are handed out one per
-// entry and deleted soon after, so most of them come from here rather than
-// from the allocator. The program has no threads, so there is no locking.
+// Keeps up to Keep freed blocks of one size for reuse, for objects made and
+// dropped over and over: the loader's views (one per entry) and the file
+// layer's buffers (two per file in list mode). The program has no threads,
+// so there is no locking.
 #pragma once
 
 #include <cstddef>

@@ -12,13 +12,16 @@
 namespace {
 
 // Opening the output truncates it, so it must be neither the file being read
-// nor the list being worked through.
+// nor the list being worked through. Most outputs do not exist yet, and one
+// look at the output settles those.
 bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName) {
-    if (isSameFile(inputPath, outputName)) {
+    FileIdentity output, source;
+    if (!identifyFile(outputName, output)) return false;
+    if (identifyFile(inputPath, source) && source == output) {
         errorPrint(u"Cannot open output file '%s' as it is the input file '%s'\n", outputName, inputPath);
         return true;
     }
-    if (gConverterOptions.listMode && isSameFile(gConverterOptions.inputPath, outputName)) {
+    if (gConverterOptions.listMode && identifyFile(gConverterOptions.inputPath, source) && source == output) {
         errorPrint(u"Cannot open output file '%s' as it is the list file '%s'\n", outputName,
                    gConverterOptions.inputPath);
         return true;

@@ -2,8 +2,23 @@
 // "a.txt", a symbolic link and its target, two hard links.
 #pragma once
 
+#include <cstdint>
+
 #include "attrlib/QuorString.h"
 
-// True when both paths exist and are one file: the same device and inode on
-// POSIX, the same volume serial number and file index on Windows.
-bool isSameFile(const QuorString& a, const QuorString& b);
+// What tells one file from another: the device and inode on POSIX, the
+// volume serial number and file index on Windows.
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t file;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// Fills `identity` when the path names an existing file.
+bool identifyFile(const QuorString& path, FileIdentity& identity);
+
+// True when both paths exist and are one file.
+inline bool isSameFile(const QuorString& a, const QuorString& b) {
+    FileIdentity ia, ib;
+    return identifyFile(a, ia) && identifyFile(b, ib) && ia == ib;
+}

@@ -1,5 +1,5 @@
-// Two paths name one file when both open and report the same volume serial
-// number and file index.
+// A file is known by the volume serial number and file index its handle
+// reports.
 #include "tool/SameFile.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -24,9 +24,9 @@ bool identify(const QuorString& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-bool isSameFile(const QuorString& a, const QuorString& b) {
-    BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (!identify(a, ia) || !identify(b, ib)) return false;
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
+bool identifyFile(const QuorString& path, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!identify(path, info)) return false;
+    identity = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return true;
 }
