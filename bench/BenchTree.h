@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
+#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 
 namespace bench {
@@ -18,7 +19,7 @@ struct Op {
     uint32_t value;
 };
 
-// 2000 tables under the root, each of 500 entries drawn from 300 key names
+// `tables` tables (2000 by default) under the root, each of 500 entries drawn from 300 key names
 // in an order that is not sorted (so keys repeat within a table and a
 // sorting loader has work); values are integers, floats, booleans and
 // strings from a pool of 20000 (so strings repeat); every 25th entry is a
@@ -29,13 +30,13 @@ struct Tree {
     std::vector<Op> ops;
     size_t entries = 0;
 
-    Tree() {
+    explicit Tree(uint32_t tables = 2000) {
         for (int i = 0; i < 300; ++i) keys.push_back("key_" + std::to_string(i));
         for (int i = 0; i < 20000; ++i) strings.push_back("text value number " + std::to_string(i));
         uint32_t random = 12345;
         auto next = [&] { return random = random * 1664525u + 1013904223u; };
         ops.push_back({OpKind::Push, 0});
-        for (uint32_t t = 0; t < 2000; ++t) {
+        for (uint32_t t = 0; t < tables; ++t) {
             ops.push_back({OpKind::Key, t % 300});
             ops.push_back({OpKind::Push, 0});
             for (uint32_t e = 0; e < 500; ++e) {
@@ -102,14 +103,7 @@ inline std::string file(bool caching, bool canonical) {
     w.initialise();
     tree().build(w);
     MemoryFile out;
-    if (canonical) {
-        RbfWriter second;
-        second.initialise();
-        w.rewriteInAltLayout(&second);
-        second.writeToFile(&out, true);
-    } else {
-        w.writeToFile(&out, false);
-    }
+    writeInLayout(w, &out, canonical);
     return out.written();
 }
 

@@ -1,5 +1,6 @@
 // Building and writing the shared benchmark tree (a little over a million
-// entries), with and without caching, and through the canonical layout.
+// entries), with and without caching, and through the canonical layout; and
+// a small tree over and over.
 // Reports entries per second and the writer's memory per entry: the growth
 // of the process's resident memory while the tree is built, before it is
 // written (the writer's large arrays are mapped outside the heap, so heap
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "attrlib/IFile.h"
+#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 #include "bench/BenchTree.h"
 
@@ -50,14 +52,7 @@ void runWriter(benchmark::State& state, bool caching, bool canonical) {
         size_t after = residentBytes();
         memoryPerEntry = after > before ? double(after - before) / double(tree.entries) : 0;
         NullFile out;
-        if (canonical) {
-            RbfWriter second;
-            second.initialise();
-            w.rewriteInAltLayout(&second);
-            second.writeToFile(&out, true);
-        } else {
-            w.writeToFile(&out, false);
-        }
+        writeInLayout(w, &out, canonical);
         fileBytes = out.bytes;
         saved = w.getBytesSavedByCaching();
     }
@@ -72,7 +67,24 @@ void BM_WriteCached(benchmark::State& state) { runWriter(state, true, false); }
 void BM_WriteUncached(benchmark::State& state) { runWriter(state, false, false); }
 void BM_WriteCanonical(benchmark::State& state) { runWriter(state, true, true); }
 
+// A tree of about 520 entries, made by a fresh writer each time, as list
+// mode does per file: here the cost of starting up counts, not only that of
+// each entry.
+void BM_WriteSmallTree(benchmark::State& state) {
+    static const bench::Tree small(1);
+    for (auto _ : state) {
+        RbfWriter w;
+        w.initialise();
+        small.build(w);
+        NullFile out;
+        w.writeToFile(&out, false);
+        benchmark::DoNotOptimize(out.bytes);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * small.entries));
+}
+
 BENCHMARK(BM_WriteCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSmallTree)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteUncached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCanonical)->Unit(benchmark::kMillisecond);
 

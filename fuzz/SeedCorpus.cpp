@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
+#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 
 namespace {
@@ -63,14 +64,7 @@ std::string rbf(const std::function<void(RbfWriter&)>& fill, bool caching, bool 
     fill(w);
     w.setValueTable(w.popTable());
     MemoryFile out;
-    if (canonical) {
-        RbfWriter second;
-        second.initialise();
-        w.rewriteInAltLayout(&second);
-        second.writeToFile(&out, true);
-    } else {
-        w.writeToFile(&out, false);
-    }
+    writeInLayout(w, &out, canonical);
     return out.written();
 }
 

@@ -17,6 +17,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
+#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 #include "attrlib/RgdDictionary.h"
 
@@ -146,14 +147,7 @@ inline void writeTo(IFile* file, const Table& root, WriteOptions options) {
     w.initialise();
     std::map<const Table*, uint32_t> fed;
     w.setValueTable(feed(w, root, fed));
-    if (options.canonical) {
-        RbfWriter target;
-        target.initialise();
-        w.rewriteInAltLayout(&target);
-        target.writeToFile(file, true);
-    } else {
-        w.writeToFile(file, false);
-    }
+    writeInLayout(w, file, options.canonical);
 }
 
 inline std::string write(const Table& root, WriteOptions options) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
+#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 
 namespace rbftest {
@@ -87,14 +88,7 @@ inline std::string writeText(std::string_view text, Options options = {}, RbfWri
     w.initialise();
     feed(w, text);
     MemoryFile out;
-    if (options.canonical) {
-        RbfWriter second;
-        second.initialise();
-        w.rewriteInAltLayout(&second);
-        second.writeToFile(&out, true);
-    } else {
-        w.writeToFile(&out, false);
-    }
+    writeInLayout(w, &out, options.canonical);
     return out.written();
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 #include "textin/TextAttributeReader.h"
 #include "tool/Console.h"
@@ -16,15 +17,7 @@ void convertTextToRbf(IFile* input, IFile* output) {
     writer->initialise();
     reader.parse();
 
-    if (gConverterOptions.altLayout) {
-        // The second writer keeps the default caching.
-        auto second = std::make_unique<RbfWriter>();
-        second->initialise();
-        writer->rewriteInAltLayout(second.get());
-        second->writeToFile(output, true);
-    } else {
-        writer->writeToFile(output, false);
-    }
+    writeInLayout(*writer, output, gConverterOptions.altLayout);
 
     verbosePrint(u"RBF stats:\n");
     verbosePrint(u"  %lu tables\n", writer->getTableCount());
