@@ -1,7 +1,8 @@
-// The pass over the table graph: a depth-first walk without recursion that
-// visits each table once, finding cycles and measuring, bottom-up, how deep
-// each table nests, how many entries a full walk of it visits and how much
-// text they make.
+// The check of the table graph: finding cycles and measuring, bottom-up, how
+// deep each table nests, how many entries a full walk of it visits and how
+// much text they make. Files in either layout take one pass in table order;
+// others, and any file with a fault, a depth-first walk without recursion
+// that visits each table once.
 #include <algorithm>
 
 #include "attrlib/IAttributeTable.h"
@@ -31,8 +32,6 @@ class GraphCheck {
 public:
     explicit GraphCheck(const RbfImage& image)
         : image_(image), limit_(rbfExpansionLimit(image.size)), textLimit_(rbfTextLimit(image.size)) {
-        static_assert(kUnseen == 0);
-        state_.assignZeroed(image.tables);
         height_.assignZeroed(image.tables);
         expansion_.assignZeroed(image.tables);
         text_.assignZeroed(image.tables);
@@ -42,12 +41,60 @@ public:
     // The root first, so that the bounds are reported as seen from it; then
     // every other table, so that no cycle goes unnoticed.
     void run() {
+        if (passesInTableOrder()) return;
+        static_assert(kUnseen == 0);
+        state_.assignZeroed(image_.tables);
         walkFrom(image_.root);
         for (uint32_t t = 0; t < image_.tables; ++t)
             if (state_[t] == kUnseen) walkFrom(t);
     }
 
 private:
+    // Both layouts number tables so that each table's children come before it
+    // (normal: the root is the last table) or after it (canonical: the root
+    // is the first). Then one pass over the tables in that order measures
+    // each from its children's measures, reading the index in order rather
+    // than following it at random as the walk does. The pass finds no fault
+    // exactly when the walk finds none: every bound is on a sum that only
+    // grows, and a table whose children all come before it cannot be in a
+    // cycle. It gives up at the first table that breaks the order or a bound,
+    // and the walk then runs and words the fault.
+    bool passesInTableOrder() {
+        uint32_t tables = image_.tables;
+        bool upward = image_.root == tables - 1;
+        if (!upward && image_.root != 0) return false;
+        uint64_t listed = 0;
+        for (uint32_t n = 0; n < tables; ++n) {
+            uint32_t t = upward ? n : tables - 1 - n;
+            uint32_t count = image_.childCount(t);
+            listed += count;
+            if (listed > limit_) return false;
+            uint32_t first = image_.firstChild(t);
+            uint32_t height = 1;
+            uint64_t expansion = count, text = 0;
+            for (uint32_t i = first; i < first + count; ++i) {
+                uint32_t ahead = upward ? i + kAhead : i - kAhead;
+                if (ahead < image_.indexes) image_.prefetchData(image_.indexEntry(ahead));
+                uint32_t d = image_.indexEntry(i);
+                text += entryText(d);
+                if (image_.dataType(d) == eAttributeTable) {
+                    uint32_t child = image_.dataValue(d);
+                    if (upward ? child >= t : child <= t) return false;
+                    height = std::max(height, height_[child] + 1u);
+                    expansion += expansion_[child];
+                    if (expansion > limit_) return false;
+                    text += text_[child] + kRbfTextPerLevel * expansion_[child];
+                }
+                if (text > textLimit_) return false;
+            }
+            if (height > kRbfMaxDepth) return false;
+            height_[t] = static_cast<uint16_t>(height);
+            expansion_[t] = static_cast<uint32_t>(expansion);
+            text_[t] = text;
+        }
+        return true;
+    }
+
     void walkFrom(uint32_t start) {
         start_ = start;
         open(start, 0);
@@ -91,7 +138,7 @@ private:
         Frame f = stack_.back();
         stack_.pop_back();
         state_[f.table] = kDone;
-        height_[f.table] = f.height;
+        height_[f.table] = static_cast<uint16_t>(f.height);
         expansion_[f.table] = static_cast<uint32_t>(f.expansion);
         text_[f.table] = f.text;
         if (!stack_.empty()) {
@@ -107,7 +154,7 @@ private:
     void addChild(uint32_t child, uint32_t viaData) {
         if (stack_.size() + height_[child] > kRbfMaxDepth) tooDeep(child, viaData);
         Frame& f = stack_.back();
-        f.height = std::max(f.height, height_[child] + 1);
+        f.height = std::max(f.height, height_[child] + 1u);
         f.expansion += expansion_[child];
         checkExpansion(f);
         f.text += text_[child] + kRbfTextPerLevel * expansion_[child];
@@ -162,7 +209,7 @@ private:
     uint64_t limit_;
     uint64_t textLimit_;
     LargeArray<uint8_t> state_;
-    LargeArray<uint32_t> height_;
+    LargeArray<uint16_t> height_;  // at most kRbfMaxDepth
     LargeArray<uint32_t> expansion_;
     LargeArray<uint64_t> text_;
     std::vector<Frame> stack_;

@@ -260,6 +260,38 @@ TEST(RbfLoader, NestingBound) {
               "tables nest more than 1024 levels deep: table 0 (through data item 0) lies too far below table 1024");
 }
 
+// The writer lists a table's children before it (normal layout) or after it
+// (canonical); any other order is sound too. The bounds hold, and the tree
+// loads, whatever the order.
+TEST(RbfLoader, TablesInAnyOrder) {
+    auto rootFirst = [](uint32_t levels) {
+        RbfBytes b;
+        uint32_t key = b.addKey("t");
+        for (uint32_t t = 0; t + 1 < levels; ++t) b.addTable({b.addItem(key, eAttributeTable, t + 1)});
+        b.addTable({});
+        b.root = 0;
+        return b;
+    };
+    EXPECT_EQ(loadError(rootFirst(kRbfMaxDepth).bytes()), "");
+    EXPECT_EQ(loadError(rootFirst(kRbfMaxDepth + 1).bytes()),
+              "tables nest more than 1024 levels deep: table 1024 (through data item 1023) lies too far below table 0");
+
+    // Each holds the table named, the innermost an integer.
+    auto inOrder = [](std::vector<int> holds, uint32_t root) {
+        RbfBytes b;
+        uint32_t key = b.addKey("k");
+        for (int held : holds)
+            b.addTable({held < 0 ? b.addItem(key, eAttributeInteger, 1) : b.addItem(key, eAttributeTable, held)});
+        b.root = root;
+        return b;
+    };
+    EXPECT_EQ(loadAndDump(inOrder({3, -1, 1, 2}, 0).bytes()), "{k={k={k={k=1;};};};}");
+    EXPECT_EQ(loadAndDump(inOrder({-1, 2, 0, 1}, 3).bytes()), "{k={k={k={k=1;};};};}");
+    EXPECT_EQ(loadAndDump(inOrder({-1, 3, 1, 0}, 2).bytes()), "{k={k={k={k=1;};};};}");
+    EXPECT_EQ(loadError(inOrder({-1, 2, 1, 1}, 3).bytes()),
+              "table 1 contains itself by way of table 2 (through data item 2)");
+}
+
 TEST(RbfLoader, ExpansionBound) {
     // About a million entries from a few hundred bytes pass; 2^41 do not.
     EXPECT_EQ(loadError(chain(20, 2).bytes()), "");
