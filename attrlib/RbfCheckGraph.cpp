@@ -54,11 +54,11 @@ private:
     // (normal: the root is the last table) or after it (canonical: the root
     // is the first). Then one pass over the tables in that order measures
     // each from its children's measures, reading the index in order rather
-    // than following it at random as the walk does. The pass finds no fault
-    // exactly when the walk finds none: every bound is on a sum that only
-    // grows, and a table whose children all come before it cannot be in a
-    // cycle. It gives up at the first table that breaks the order or a bound,
-    // and the walk then runs and words the fault.
+    // than following it at random as the walk does. A file the pass accepts,
+    // the walk would accept too: every bound is on a sum that only grows, and
+    // tables that each hold only earlier (or only later) tables form no
+    // cycle. The pass gives up at the first table that breaks the order or a
+    // bound; the walk then runs, and accepts the file or words its fault.
     bool passesInTableOrder() {
         uint32_t tables = image_.tables;
         bool upward = image_.root == tables - 1;

@@ -140,8 +140,8 @@ public:
 private:
     // Empties the index, sized to be at most 3/8 full with `records`, and
     // never below 1,024 slots (4 KB): growing from a few slots, the rebuilds
-    // of a small file's four indexes took a third of the time that list mode
-    // spent in the program.
+    // of a small file's four indexes took over a third of the time that list
+    // mode spent in the program.
     void resize(size_t records) {
         size_t size = 1024;
         while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;
