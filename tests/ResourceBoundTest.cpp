@@ -123,4 +123,19 @@ TEST_F(Bounds, LongStringToken) {
     EXPECT_LT(toText.maxRssKb, tokenKb + 16 * 1024);
 }
 
+// Memory running out is a failed run, reported as such, not a crash. A
+// long token has a message of its own (the reader's); here the writer runs
+// out, holding a million distinct strings under a 32 MB address space.
+TEST_F(Bounds, MemoryRunningOut) {
+    if (kSanitizedBuild) GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+    std::string text = "{ ";
+    for (int i = 0; i < 1000000; ++i) text += "k: \"s" + std::to_string(i) + "\"; ";
+    put("many.txt", text + "}");
+    ToolRun r = runTool(dir, {"-i", "many.txt", "-o", "many.rbf"}, HALVANE_BINARY, false, 32 << 20);
+    EXPECT_EQ(r.status, 246);
+    EXPECT_EQ(r.err.substr(0, kFatal.size()), kFatal) << r.err;
+    EXPECT_NE(r.err.find(" - Out of memory\n"), std::string::npos) << r.err;
+    EXPECT_EQ(get("many.rbf"), "");
+}
+
 }  // namespace

@@ -19,9 +19,10 @@ std::string slurp(const std::filesystem::path& path);
 
 // Arguments are UTF-8. `argv0` is what the program is told its name is. With
 // `unprivileged`, a POSIX run started as root gives up root first, so that
-// file permissions apply to it.
+// file permissions apply to it. A POSIX run with `addressSpace` above 0 may
+// map no more than that many bytes.
 ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                const std::string& argv0 = HALVANE_BINARY, bool unprivileged = false);
+                const std::string& argv0 = HALVANE_BINARY, bool unprivileged = false, uint64_t addressSpace = 0);
 
 // The status that a run ending with exit code `code` reports: the low eight
 // bits on POSIX (-10 is 246), the whole 32-bit code on Windows (-10 is

@@ -11,7 +11,7 @@ constexpr uid_t kUnprivilegedId = 65534;
 }  // namespace
 
 ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& argv0,
-                bool unprivileged) {
+                bool unprivileged, uint64_t addressSpace) {
     std::filesystem::path outPath = dir.parent_path() / (dir.filename().string() + ".stdout");
     std::filesystem::path errPath = dir.parent_path() / (dir.filename().string() + ".stderr");
     std::vector<char*> argv;
@@ -25,6 +25,8 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
         if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
         if (unprivileged && getuid() == 0 && (setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0))
             _exit(127);
+        struct rlimit limit = {rlim_t(addressSpace), rlim_t(addressSpace)};
+        if (addressSpace > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         dup2(out, 1);
         dup2(err, 2);
         execv(HALVANE_BINARY, argv.data());

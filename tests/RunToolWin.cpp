@@ -36,7 +36,8 @@ HANDLE createInheritable(const std::filesystem::path& path) {
 
 }  // namespace
 
-ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& argv0, bool) {
+ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& argv0, bool,
+                uint64_t) {
     std::filesystem::path outPath = dir.parent_path() / (dir.filename().wstring() + L".stdout");
     std::filesystem::path errPath = dir.parent_path() / (dir.filename().wstring() + L".stderr");
     // The program's own name is taken up to the closing quote, backslashes and all.

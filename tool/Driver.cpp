@@ -1,5 +1,7 @@
 #include "tool/Driver.h"
 
+#include <new>
+
 #include "attrlib/QuorException.h"
 #include "attrlib/UcsFile.h"
 #include "tool/CommandLine.h"
@@ -12,6 +14,8 @@
 #include "tool/Usage.h"
 
 namespace {
+
+const char16_t* const kSource = u"tool/Driver";
 
 // Equal names ignoring case, or two names of one existing file.
 bool namesSameFile(const QuorString& input, const QuorString& output) {
@@ -45,6 +49,11 @@ int halvaneMain(int argc, const char16_t* const* argv) {
     } catch (QuorException* e) {
         success = false;
         reportFatal(e);
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory at hand (the arrays it needed are
+        // released by now) is a failed run, not a crash.
+        success = false;
+        reportFatal(new QuorException(kSource, __LINE__, nullptr, u"Out of memory"));
     }
     delete options.ucsFile;
     options.ucsFile = nullptr;
