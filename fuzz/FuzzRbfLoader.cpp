@@ -16,7 +16,7 @@
 #include "attrlib/UcsFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/LoadedTree.h"
-#include "fuzz/TrickleFile.h"
+#include "tests/TrickleFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
 #include "tool/ConverterOptions.h"

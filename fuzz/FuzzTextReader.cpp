@@ -13,7 +13,7 @@
 #include "attrlib/RbfAttributeFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/TextModel.h"
-#include "fuzz/TrickleFile.h"
+#include "tests/TrickleFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "tool/ConverterOptions.h"
 

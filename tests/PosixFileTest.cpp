@@ -12,6 +12,7 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
+#include "tests/ThrownMessage.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ protected:
     fs::path path_;
 };
 
-// The message of the QuorException* that `action` throws, or "" if none.
-std::string thrown(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (QuorException* e) {
-        std::string text = e->message.toUtf8();
-        delete e;
-        return text;
-    }
-    return "";
-}
-
 TEST_F(PosixFileTest, SizeOnlyForRegularFiles) {
     std::unique_ptr<IFile> file(QuorOpenFile(path(), eFileOpenRead));
     EXPECT_EQ(file->size(), 7);
@@ -54,12 +43,12 @@ TEST_F(PosixFileTest, WriteErrorsShowAtCloseNotFromTheDestructor) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     std::unique_ptr<IFile> closed(QuorOpenFile(u"/dev/full", eFileOpenWrite));
     closed->write("held in the block", 1, 17);
-    EXPECT_EQ(thrown([&] { closed->close(); }).rfind("Cannot write file '/dev/full': ", 0), 0u);
+    EXPECT_EQ(thrownMessage([&] { closed->close(); }).rfind("Cannot write file '/dev/full': ", 0), 0u);
 
     // The exception path: deleted without close(), the error is dropped.
     IFile* dropped = QuorOpenFile(u"/dev/full", eFileOpenWrite);
     dropped->write("held in the block", 1, 17);
-    EXPECT_EQ(thrown([&] { delete dropped; }), "");
+    EXPECT_EQ(thrownMessage([&] { delete dropped; }), "");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "attrlib/IAttributeTable.h"
+
 struct RbfBytes {
     struct Table {
         uint32_t count, first;
@@ -81,3 +83,18 @@ struct RbfBytes {
         for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
     }
 };
+
+// `levels` tables, each holding the one below `fanOut` times: the root's
+// full walk visits fanOut^(levels-1) tables from a file of a few hundred
+// bytes.
+inline RbfBytes rbfTableChain(uint32_t levels, uint32_t fanOut) {
+    RbfBytes b;
+    uint32_t key = b.addKey("t");
+    uint32_t below = b.addTable({});
+    for (uint32_t level = 1; level < levels; ++level) {
+        uint32_t item = b.addItem(key, eAttributeTable, below);
+        below = b.addTable(std::vector<uint32_t>(fanOut, item));
+    }
+    b.root = below;
+    return b;
+}

@@ -8,6 +8,8 @@
 #include <random>
 
 #include "RbfBytes.h"
+#include "ThrownMessage.h"
+#include "TrickleFile.h"
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
@@ -15,37 +17,6 @@
 #include "attrlib/RgdDictionary.h"
 
 namespace {
-
-// A file whose size is not known in advance and that arrives in small pieces.
-class TrickleFile : public IFile {
-public:
-    TrickleFile(std::string bytes, size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
-    void close() override {}
-    size_t read(void* buffer, size_t, size_t count) override {
-        size_t n = std::min({count, piece_, bytes_.size() - at_});
-        std::memcpy(buffer, bytes_.data() + at_, n);
-        at_ += n;
-        return n;
-    }
-    void write(const void*, size_t, size_t) override {}
-
-private:
-    std::string bytes_;
-    size_t piece_;
-    size_t at_ = 0;
-};
-
-// The message of the QuorException* that `action` throws, or "" if none.
-std::string thrownMessage(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (QuorException* e) {
-        std::string text = e->message.toUtf8();
-        delete e;
-        return text;
-    }
-    return "";
-}
 
 std::string loadError(const std::string& bytes, bool sized = true) {
     RbfAttributeFile file;
@@ -241,22 +212,9 @@ TEST(RbfLoader, ReadsAFileOfUnknownSizeInPieces) {
     EXPECT_EQ(keyOf(first.get()), "k0");
 }
 
-// A chain of `levels` tables, each holding the next `fanOut` times.
-RbfBytes chain(uint32_t levels, uint32_t fanOut) {
-    RbfBytes b;
-    uint32_t key = b.addKey("t");
-    uint32_t below = b.addTable({});
-    for (uint32_t level = 1; level < levels; ++level) {
-        uint32_t item = b.addItem(key, eAttributeTable, below);
-        below = b.addTable(std::vector<uint32_t>(fanOut, item));
-    }
-    b.root = below;
-    return b;
-}
-
 TEST(RbfLoader, NestingBound) {
-    EXPECT_EQ(loadError(chain(kRbfMaxDepth, 1).bytes()), "");
-    EXPECT_EQ(loadError(chain(kRbfMaxDepth + 1, 1).bytes()),
+    EXPECT_EQ(loadError(rbfTableChain(kRbfMaxDepth, 1).bytes()), "");
+    EXPECT_EQ(loadError(rbfTableChain(kRbfMaxDepth + 1, 1).bytes()),
               "tables nest more than 1024 levels deep: table 0 (through data item 0) lies too far below table 1024");
 }
 
@@ -294,8 +252,8 @@ TEST(RbfLoader, TablesInAnyOrder) {
 
 TEST(RbfLoader, ExpansionBound) {
     // About a million entries from a few hundred bytes pass; 2^41 do not.
-    EXPECT_EQ(loadError(chain(20, 2).bytes()), "");
-    RbfBytes bomb = chain(41, 2);
+    EXPECT_EQ(loadError(rbfTableChain(20, 2).bytes()), "");
+    RbfBytes bomb = rbfTableChain(41, 2);
     uint64_t size = bomb.bytes().size();
     uint64_t limit = std::min(kRbfExpansionCap, kRbfExpansionBase + kRbfExpansionPerByte * size);
     std::string message = loadError(bomb.bytes());

@@ -28,19 +28,6 @@ protected:
     }
 };
 
-// `levels` tables, each holding the one below `fanOut` times.
-RbfBytes sharedChain(uint32_t levels, uint32_t fanOut) {
-    RbfBytes b;
-    uint32_t key = b.addKey("t");
-    uint32_t below = b.addTable({});
-    for (uint32_t level = 1; level < levels; ++level) {
-        uint32_t item = b.addItem(key, eAttributeTable, below);
-        below = b.addTable(std::vector<uint32_t>(fanOut, item));
-    }
-    b.root = below;
-    return b;
-}
-
 TEST_F(Bounds, TinyFileClaimingHugeCounts) {
     RbfBytes claim;
     claim.tableCount = claim.indexCount = claim.dataCount = claim.keyCount = claim.blockSize = 0xFFFFFFFFu;
@@ -53,12 +40,12 @@ TEST_F(Bounds, TinyFileClaimingHugeCounts) {
 
 TEST_F(Bounds, ExpansionBombs) {
     // 2^40 entries from under a kilobyte.
-    put("entries.rbf", sharedChain(41, 2).bytes());
+    put("entries.rbf", rbfTableChain(41, 2).bytes());
     expectRefused("entries.rbf", " expands to more than ");
 
     // A hundred thousand entries, each a thousand levels deep: gigabytes of
     // indent guide.
-    RbfBytes deep = sharedChain(17, 2);
+    RbfBytes deep = rbfTableChain(17, 2);
     uint32_t below = deep.root;
     for (int level = 0; level < 1000; ++level) below = deep.addTable({deep.addItem(0, eAttributeTable, below)});
     deep.root = below;
@@ -92,7 +79,7 @@ TEST_F(Bounds, HundredThousandNestedTables) {
     EXPECT_NE(fromText.err.find("\":\nTables nested too deeply (was expecting a value)\n"), std::string::npos)
         << fromText.err;
 
-    put("deep.rbf", sharedChain(levels, 1).bytes());
+    put("deep.rbf", rbfTableChain(levels, 1).bytes());
     ToolRun fromRbf = run({"-i", "deep.rbf"});
     EXPECT_EQ(fromRbf.status, 246);
     EXPECT_EQ(fromRbf.err.substr(0, kLoadFailed.size()), kLoadFailed);

@@ -1,5 +1,6 @@
 // An input of unknown size that arrives in small pieces, as from a pipe:
-// the read paths that a file of known size never takes.
+// the read paths that a file of known size never takes. It reads from bytes
+// the caller keeps alive. Used by the tests and the fuzz targets.
 #pragma once
 
 #include <algorithm>
