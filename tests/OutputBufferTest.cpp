@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "FakeFile.h"
+#include "ThrownMessage.h"
 #include "textout/OutputBuffer.h"
 
 namespace {
@@ -132,15 +133,7 @@ TEST(OutputBuffer, FlushReportsAFailedWrite) {
     file.failWriteAt = 0;
     OutputBuffer out(&file);
     out.write("abc", 3);
-    QuorException* caught = nullptr;
-    try {
-        out.flush();
-    } catch (QuorException* e) {
-        caught = e;
-    }
-    ASSERT_NE(caught, nullptr);
-    EXPECT_EQ(caught->message, QuorString(u"write failed"));
-    delete caught;
+    EXPECT_EQ(thrownMessage([&] { out.flush(); }), "write failed");
     EXPECT_EQ(out.used, 0u);  // not offered again by the destructor
 }
 
@@ -159,14 +152,7 @@ TEST(OutputBuffer, WriteErrorsPassUp) {
     file.failWriteAt = 1;
     OutputBuffer out(&file);
     std::string run = pattern(5000, 2);
-    QuorException* caught = nullptr;
-    try {
-        out.write(run.data(), 5000);
-    } catch (QuorException* e) {
-        caught = e;
-    }
-    ASSERT_NE(caught, nullptr);
-    delete caught;
+    EXPECT_EQ(thrownMessage([&] { out.write(run.data(), 5000); }), "write failed");
     EXPECT_EQ(file.data, run.substr(0, 1024));
 }
 

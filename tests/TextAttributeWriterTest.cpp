@@ -8,6 +8,7 @@
 
 #include "FakeFile.h"
 #include "FakeTree.h"
+#include "ThrownMessage.h"
 #include "attrlib/UcsFile.h"
 #include "textout/TextAttributeWriter.h"
 #include "tool/ConverterOptions.h"
@@ -192,17 +193,12 @@ TEST_F(TextWriter, LibraryFailureMidWalkKeepsTheTextSoFar) {
     FakeNode root = fakeTable("", {fakeInt("a", 1), fakeTable("b", {fakeInt("c", 2), fakeInt("d", 3)}), fakeInt("e", 4)});
     state.failGetChildAt = 3;  // a, b, c, then d fails
     FakeFile file;
-    QuorException* caught = nullptr;
-    try {
+    std::string message = thrownMessage([&] {
         TextAttributeWriter writer(&file);
         FakeTable table(root, state);
         writer.writeTable(&table);
-    } catch (QuorException* e) {
-        caught = e;
-    }
-    ASSERT_NE(caught, nullptr);
-    EXPECT_EQ(caught->message, QuorString(u"getChild failed"));
-    delete caught;
+    });
+    EXPECT_EQ(message, "getChild failed");
     EXPECT_EQ(state.liveViews, 0);
     EXPECT_EQ(file.data, kHeader + "{\r\n| a: 1;\r\n| b: {\r\n| | c: 2;\r\n");
 }
@@ -213,18 +209,13 @@ TEST_F(TextWriter, FileFailureMidWalkPassesUp) {
     FakeNode root = fakeTable("", many);
     FakeFile file;
     file.failWriteAt = 2;
-    QuorException* caught = nullptr;
-    try {
+    std::string message = thrownMessage([&] {
         TextAttributeWriter writer(&file);
         FakeTable table(root, state);
         writer.writeTable(&table);
         writer.finish();
-    } catch (QuorException* e) {
-        caught = e;
-    }
-    ASSERT_NE(caught, nullptr);
-    EXPECT_EQ(caught->message, QuorString(u"write failed"));
-    delete caught;
+    });
+    EXPECT_EQ(message, "write failed");
     EXPECT_EQ(state.liveViews, 0);
     // Two whole buffers arrived. The failed write's bytes are not offered
     // again, so the destructor's flush has nothing left to write.
