@@ -1,6 +1,7 @@
-// Hashing for the RBF writer's caches: the hash functions for the records
-// it indexes, and an open-addressing set of record numbers. The records
-// themselves stay in the writer's vectors; a lookup compares against them.
+// Hashing for the library's lookup tables (the RBF writer's caches and the
+// key dictionary): the hash functions for the records they index, and an
+// open-addressing set of record numbers. The records themselves stay in
+// their owner's arrays; a lookup compares against them.
 #pragma once
 
 #include <bit>
