@@ -30,8 +30,9 @@ bool systemOpen(const QuorString& path, bool writing, SystemFile& file, QuorStri
         reason = errnoText(errno);
         return false;
     }
+    // A directory opens for reading (never for writing): refuse it here.
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!writing && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         reason = errnoText(EISDIR);
         return false;

@@ -108,10 +108,11 @@ void TextAttributeWriter::writeInteger(int32_t x) {
         out.write(scratch, static_cast<uint32_t>(end + 3 - scratch));
         return;
     }
-    QuorString* text = (*ucs)[static_cast<uint32_t>(x)];
+    // A number below the threshold gets no comment, so it is not looked up.
+    QuorString* text = x >= gConverterOptions.ucsThreshold ? (*ucs)[static_cast<uint32_t>(x)] : nullptr;
     *end++ = ';';
     out.write(scratch, static_cast<uint32_t>(end - scratch));
-    if (text && x >= gConverterOptions.ucsThreshold) {
+    if (text) {
         writeLiteral(out, " -- ");
         out.writeWide(text->getCharacters(), text->length());
     }
