@@ -167,8 +167,8 @@ void RbfWriter::setTable() {
     w.hasValue = false;
 }
 
-void RbfWriter::rewriteInAltLayout(RbfWriter* target) {
-    if (target == nullptr || target == this)
+void RbfWriter::rewriteInAltLayout(IAttributeBuilder* target) {
+    if (target == nullptr || target == static_cast<IAttributeBuilder*>(this))
         throw new QuorException(kSource, __LINE__, nullptr, u"The alternative layout needs a second writer");
     uint32_t root = impl_->rootTable();
     // The target builds caches of its own; this writer's are rebuilt from

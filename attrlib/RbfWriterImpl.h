@@ -137,7 +137,7 @@ struct RbfWriter::Impl {
     // key text, ties in stored order: (rank << 32 | position), ascending.
     void sortChildren(uint32_t table, const std::vector<uint32_t>& ranks, std::vector<uint64_t>& order) const;
 
-    void replay(RbfWriter* target, uint32_t root) const;  // RbfWriterReplay.cpp
+    void replay(IAttributeBuilder* target, uint32_t root) const;  // RbfWriterReplay.cpp
     void writeNormal(IFile* file, uint32_t root) const;     // RbfWriterFile.cpp
     void writeCanonical(IFile* file, uint32_t root) const;  // RbfWriterFile.cpp
 };

@@ -5,7 +5,7 @@
 // Walks the tree depth first, each table's children in key order, and feeds
 // it to `target`. A table met again is passed by the number the target gave
 // it the first time, so shared tables are replayed once.
-void RbfWriter::Impl::replay(RbfWriter* target, uint32_t root) const {
+void RbfWriter::Impl::replay(IAttributeBuilder* target, uint32_t root) const {
     struct Frame {
         uint32_t table;
         size_t begin;  // its children in `pending`

@@ -12,7 +12,6 @@
 #include "textin/NumberScanner.h"
 #include "textin/StringScanner.h"
 #include "textin/TextAttributeReader.h"
-#include "tool/ConverterOptions.h"
 
 namespace {
 
@@ -63,13 +62,12 @@ BENCHMARK(InputBufferWalk)->Unit(benchmark::kMillisecond);
 // The whole conversion; the argument is the caching switch.
 void TextToRbf(benchmark::State& state) {
     const std::string& text = corpus();
-    gConverterOptions.cacheData = state.range(0) != 0;
+    RbfWriteSettings settings{.cacheData = state.range(0) != 0};
     for (auto _ : state) {
         MemoryFile input(text), output;
-        convertTextToRbf(&input, &output);
+        convertTextToRbf(&input, &output, settings);
         benchmark::DoNotOptimize(output.written().data());
     }
-    gConverterOptions = ConverterOptions();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(TextToRbf)->ArgName("caching")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

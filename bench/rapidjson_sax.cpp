@@ -1,7 +1,7 @@
 // Peer for the text reader: RapidJSON's SAX reader over the JSON form of the
 // corpus, with a handler that only counts events. Reads the file into memory,
 // parses it once, and fails on a parse error.
-#include "ReadWholeFile.h"
+#include "bench/ReadWholeFile.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>

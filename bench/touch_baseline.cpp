@@ -1,6 +1,6 @@
 // The floor for any converter: read the file into memory and look at every
 // byte once. Prints the byte sum so the loop cannot be optimised away.
-#include "ReadWholeFile.h"
+#include "bench/ReadWholeFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -19,7 +19,6 @@
 #include "tests/TrickleFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
-#include "tool/ConverterOptions.h"
 
 namespace {
 
@@ -70,12 +69,13 @@ UcsFile& ucsTable() {
 // sorting off, dots for guides and UCS comments.
 bool plainOptions(std::string_view bytes) { return bytes.size() % 2 == 0; }
 
-void setOptions(std::string_view bytes) {
-    gConverterOptions = ConverterOptions();
-    if (plainOptions(bytes)) return;
-    gConverterOptions.sortValues = false;
-    gConverterOptions.separator = '.';
-    gConverterOptions.ucsFile = &ucsTable();
+TextWriterSettings textSettings(std::string_view bytes) {
+    TextWriterSettings settings;
+    if (plainOptions(bytes)) return settings;
+    settings.sortValues = false;
+    settings.separator = '.';
+    settings.ucsFile = &ucsTable();
+    return settings;
 }
 
 // The conversion to text refuses what the loader refuses, wrapping its
@@ -83,9 +83,8 @@ void setOptions(std::string_view bytes) {
 void checkTextRefusal(std::string_view bytes, const QuorString& refusal) {
     MemoryFile in(bytes);
     TextSink out;
-    setOptions(bytes);
     try {
-        convertRbfToText(&in, &out);
+        convertRbfToText(&in, &out, textSettings(bytes));
         fuzzFail("a file the loader refuses converted to text");
     } catch (QuorException* e) {
         bool wrapped = e->message == QuorString(u"Cannot load input RBF") && e->line == 244 && e->previous &&
@@ -102,8 +101,7 @@ void checkTextRefusal(std::string_view bytes, const QuorString& refusal) {
 void checkTextWalk(std::string_view bytes, const TreeFacts& facts, IAttributeTable* expected) {
     MemoryFile in(bytes);
     TextSink out;
-    setOptions(bytes);
-    if (std::optional<QuorString> refusal = quorRefusal([&] { convertRbfToText(&in, &out); }))
+    if (std::optional<QuorString> refusal = quorRefusal([&] { convertRbfToText(&in, &out, textSettings(bytes)); }))
         fuzzFail("a loaded file failed to convert to text: " + refusal->toUtf8());
     fuzzCheck(out.head.starts_with("-- Made by Halvane\r\n{\r\n") && out.tail.ends_with("\n};\r\n"),
               "the text lacks its header or its closing line");
@@ -111,7 +109,6 @@ void checkTextWalk(std::string_view bytes, const TreeFacts& facts, IAttributeTab
     if (!facts.textSafe || out.size > TextSink::kKept) return;
 
     MemoryFile text(out.whole), rbf;
-    gConverterOptions = ConverterOptions();
     if (std::optional<QuorString> refusal = quorRefusal([&] { convertTextToRbf(&text, &rbf); }))
         fuzzFail("the text written does not read back: " + refusal->toUtf8());
     RbfAttributeFile again;
@@ -187,7 +184,6 @@ void checkFile(std::string_view bytes) {
     fuzzCheck(facts.fitsFileOf(bytes.size()), "a loaded file passes its bounds");
     expectSortedTree(plainRoot.get(), sortedRoot.get());
     checkTextWalk(bytes, facts, plainOptions(bytes) ? sortedRoot.get() : plainRoot.get());
-    gConverterOptions = ConverterOptions();
     if (!facts.knownTypes) return;
     checkNormalLayout(plainRoot.get(), facts, true);
     checkNormalLayout(plainRoot.get(), facts, false);

@@ -15,7 +15,6 @@
 #include "fuzz/TextModel.h"
 #include "tests/TrickleFile.h"
 #include "textin/ConvertTextToRbf.h"
-#include "tool/ConverterOptions.h"
 
 namespace {
 
@@ -109,12 +108,10 @@ private:
 };
 
 void checkSetting(std::string_view text, const ModelResult& model, const ModelValue& sortedRoot, const Setting& setting) {
-    gConverterOptions.cacheData = setting.cacheData;
-    gConverterOptions.altLayout = setting.altLayout;
     MemoryFile whole(text), out;
     TrickleFile pieces(text, 3);
     IFile* in = setting.trickle ? static_cast<IFile*>(&pieces) : &whole;
-    std::optional<QuorString> refusal = quorRefusal([&] { convertTextToRbf(in, &out); });
+    std::optional<QuorString> refusal = quorRefusal([&] { convertTextToRbf(in, &out, {setting.cacheData, setting.altLayout}); });
     if (refusal) {
         expectRefusal(model, *refusal, setting);
         return;
@@ -141,6 +138,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ModelValue sortedRoot = model.root;
     sortModel(sortedRoot);
     for (const Setting& setting : kSettings) checkSetting(text, model, sortedRoot, setting);
-    gConverterOptions = ConverterOptions();
     return 0;
 }

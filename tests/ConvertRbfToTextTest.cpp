@@ -2,30 +2,24 @@
 
 #include <string>
 
-#include "FakeFile.h"
-#include "RbfFixture.h"
 #include "attrlib/MemoryFile.h"
+#include "tests/FakeFile.h"
+#include "tests/RbfFixture.h"
 #include "textout/ConvertRbfToText.h"
-#include "tool/ConverterOptions.h"
 
 namespace {
 
-QuorException* convertCatching(const std::string& rbf, FakeFile& out) {
+QuorException* convertCatching(const std::string& rbf, FakeFile& out, const TextWriterSettings& settings = {}) {
     MemoryFile in(rbf);
     try {
-        convertRbfToText(&in, &out);
+        convertRbfToText(&in, &out, settings);
     } catch (QuorException* e) {
         return e;
     }
     return nullptr;
 }
 
-class ConvertRbf : public testing::Test {
-protected:
-    void TearDown() override { gConverterOptions = ConverterOptions(); }
-};
-
-TEST_F(ConvertRbf, SortedAndInFileOrder) {
+TEST(ConvertRbf, SortedAndInFileOrder) {
     FakeNode tree = fakeTable("", {fakeInt("b", 2), fakeString("a", "x"), fakeTable("c", {fakeBool("z", false), fakeFloat("y", 0.5f)})});
     std::string rbf = buildRbf(tree);
     FakeFile sorted;
@@ -33,14 +27,13 @@ TEST_F(ConvertRbf, SortedAndInFileOrder) {
     EXPECT_EQ(sorted.data,
               "-- Made by Halvane\r\n{\r\n| a: \"x\";\r\n| b: 2;\r\n| c: {\r\n| | y: 0.5f;\r\n| | z: false;\r\n| };\r\n};\r\n");
 
-    gConverterOptions.sortValues = false;
     FakeFile fileOrder;
-    ASSERT_EQ(convertCatching(rbf, fileOrder), nullptr);
+    ASSERT_EQ(convertCatching(rbf, fileOrder, {.sortValues = false}), nullptr);
     EXPECT_EQ(fileOrder.data,
               "-- Made by Halvane\r\n{\r\n| b: 2;\r\n| a: \"x\";\r\n| c: {\r\n| | z: false;\r\n| | y: 0.5f;\r\n| };\r\n};\r\n");
 }
 
-TEST_F(ConvertRbf, LoadErrorIsWrappedAndNothingIsWritten) {
+TEST(ConvertRbf, LoadErrorIsWrappedAndNothingIsWritten) {
     for (std::string input : {std::string(), std::string("RBF"), std::string(64, '\xFF')}) {
         FakeFile out;
         QuorException* e = convertCatching(input, out);
@@ -54,7 +47,7 @@ TEST_F(ConvertRbf, LoadErrorIsWrappedAndNothingIsWritten) {
     }
 }
 
-TEST_F(ConvertRbf, FailedFinalFlushIsReported) {
+TEST(ConvertRbf, FailedFinalFlushIsReported) {
     std::string rbf = buildRbf(fakeTable("", {fakeInt("x", 1)}));
     FakeFile out;
     out.failWriteAt = 0;
@@ -64,7 +57,7 @@ TEST_F(ConvertRbf, FailedFinalFlushIsReported) {
     delete e;
 }
 
-TEST_F(ConvertRbf, LargeTreeArrivesInWholeBuffers) {
+TEST(ConvertRbf, LargeTreeArrivesInWholeBuffers) {
     std::vector<FakeNode> entries;
     for (int i = 0; i < 2000; ++i) entries.push_back(fakeInt("k" + std::to_string(i), i));
     std::string rbf = buildRbf(fakeTable("", entries));

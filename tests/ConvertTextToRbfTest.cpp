@@ -2,7 +2,7 @@
 // statistics, with the real writer and loader.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstring>
 #include <string>
 
 #include "attrlib/MemoryFile.h"
@@ -22,13 +22,13 @@ const char kRepetitive[] =
 
 struct Outcome {
     std::string rbf;
-    std::string printed;
+    RbfStatistics stats;
 };
 
-Outcome run(ConverterOptions options) {
-    testing::internal::CaptureStdout();
-    std::string rbf = textToRbf(kRepetitive, options);
-    return {rbf, testing::internal::GetCapturedStdout()};
+Outcome run(RbfWriteSettings settings) {
+    Outcome out;
+    out.rbf = textToRbf(kRepetitive, settings, &out.stats);
+    return out;
 }
 
 bool canonical(const std::string& rbf) {
@@ -38,52 +38,47 @@ bool canonical(const std::string& rbf) {
     return file.isCanonical();
 }
 
-uint64_t savedByCaching(const std::string& printed) {
-    std::smatch m;
-    EXPECT_TRUE(std::regex_search(printed, m, std::regex("  (\\d+) bytes saved by caching\n$"))) << printed;
-    return m.empty() ? 0 : std::stoull(m[1]);
-}
-
-TEST(ConvertTextToRbf, StatisticsOnlyWhenVerbose) {
-    ConverterOptions verbose;
-    verbose.verbosity = 0;
-    std::string printed = run(verbose).printed;
-    EXPECT_TRUE(std::regex_match(printed, std::regex("RBF stats:\n"
-                                                     "  \\d+ tables\n"
-                                                     "  \\d+ keys\n"
-                                                     "  \\d+ data items via \\d+ indicies\n"
-                                                     "  \\d+ strings over \\d+ bytes\n"
-                                                     "  \\d+ bytes saved by caching\n")))
-        << printed;
-    EXPECT_GT(savedByCaching(printed), 0u);
-    EXPECT_EQ(run(ConverterOptions()).printed, "");
+TEST(ConvertTextToRbf, StatisticsDescribeTheFileWritten) {
+    Outcome r = run({});
+    EXPECT_EQ(r.stats.keys, 6u);  // a b c d x y
+    EXPECT_EQ(r.stats.strings, 7u);  // the six keys and "same", once
+    EXPECT_GT(r.stats.bytesSavedByCaching, 0u);
+    uint32_t tables = 0, indexes = 0, data = 0, keys = 0, stringBytes = 0;
+    std::memcpy(&tables, r.rbf.data() + 12, 4);
+    std::memcpy(&indexes, r.rbf.data() + 16, 4);
+    std::memcpy(&data, r.rbf.data() + 20, 4);
+    std::memcpy(&keys, r.rbf.data() + 24, 4);
+    std::memcpy(&stringBytes, r.rbf.data() + 28, 4);
+    EXPECT_EQ(r.stats.tables, tables);
+    EXPECT_EQ(r.stats.indexEntries, indexes);
+    EXPECT_EQ(r.stats.dataItems, data);
+    EXPECT_EQ(r.stats.keys, keys);
+    EXPECT_EQ(r.stats.stringBytes, stringBytes);
 }
 
 TEST(ConvertTextToRbf, CachingOffSavesNothingAndKeepsTheTree) {
-    ConverterOptions noCache;
-    noCache.cacheData = false;
-    noCache.verbosity = 0;
-    Outcome off = run(noCache);
-    EXPECT_EQ(savedByCaching(off.printed), 0u);
-    Outcome on = run(ConverterOptions());
+    Outcome off = run({.cacheData = false});
+    EXPECT_EQ(off.stats.bytesSavedByCaching, 0u);
+    Outcome on = run({});
     EXPECT_GT(off.rbf.size(), on.rbf.size());
+    EXPECT_EQ(off.rbf.size() - on.rbf.size(), on.stats.bytesSavedByCaching);
     EXPECT_EQ(describeRbf(off.rbf), describeRbf(on.rbf));
     EXPECT_FALSE(canonical(on.rbf));
 }
 
 TEST(ConvertTextToRbf, AlternativeLayoutWritesTheCanonicalFile) {
-    ConverterOptions alt;
-    alt.cacheData = false;  // -R clears caching for the first writer
-    alt.altLayout = true;
-    alt.verbosity = 0;
+    RbfWriteSettings alt{.cacheData = false, .altLayout = true};  // -R clears caching for the first writer
     Outcome r = run(alt);
     EXPECT_TRUE(canonical(r.rbf));
-    EXPECT_EQ(describeRbf(r.rbf, true), describeRbf(run(ConverterOptions()).rbf, true));
+    EXPECT_EQ(describeRbf(r.rbf, true), describeRbf(run({}).rbf, true));
     // The statistics are the first writer's, whose caching is off.
-    EXPECT_EQ(savedByCaching(r.printed), 0u);
+    Outcome plain = run({.cacheData = false});
+    EXPECT_EQ(r.stats.bytesSavedByCaching, 0u);
+    EXPECT_EQ(r.stats.tables, plain.stats.tables);
+    EXPECT_EQ(r.stats.dataItems, plain.stats.dataItems);
+    EXPECT_EQ(r.stats.stringBytes, plain.stats.stringBytes);
     // The same tree written in another order gives the same canonical file.
     std::string reordered = "{d: \"same\"; c: {x: \"same\"; y: 1;}; b: {y: 1; x: \"same\";}; a: {x: \"same\"; y: 1;};}";
-    alt.verbosity = 1;
     EXPECT_EQ(textToRbf(reordered, alt), r.rbf);
 }
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "TempDir.h"
+#include "tests/TempDir.h"
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "RbfFixture.h"
-#include "RunTool.h"
+#include "tests/RbfFixture.h"
+#include "tests/RunTool.h"
 
 class ToolFolder : public testing::Test {
 protected:

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "FaultSupport.h"
+#include "tests/FaultSupport.h"
 
 namespace fs = std::filesystem;
 

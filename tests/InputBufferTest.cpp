@@ -179,17 +179,16 @@ TEST(InputBuffer, RunsReadLikeSingleBytes) {
     }
 }
 
-TEST(InputBuffer, GrowthStopsAtItsBoundWithAnError) {
+TEST(InputBuffer, GrowthStopsAtItsBound) {
     ScriptedFile file(pattern(10000));
     InputBuffer buffer(&file, 4096);
     EXPECT_TRUE(buffer.ensure(4095));
     try {
         buffer.ensure(4096);
         FAIL() << "no error";
-    } catch (QuorException* e) {
-        EXPECT_EQ(std::u16string(e->message.view()),
-                  u"Error while reading text file:\nA single token is longer than 4096 bytes");
-        delete e;
+    } catch (const InputBufferFull& full) {
+        EXPECT_EQ(full.bytes, 4096);
+        EXPECT_FALSE(full.outOfMemory);
     }
 }
 

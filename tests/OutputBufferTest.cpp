@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeFile.h"
-#include "ThrownMessage.h"
+#include "tests/FakeFile.h"
+#include "tests/ThrownMessage.h"
 #include "textout/OutputBuffer.h"
 
 namespace {

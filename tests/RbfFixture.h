@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "FakeTree.h"
+#include "tests/FakeTree.h"
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriter.h"
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <random>
 
-#include "RbfBytes.h"
-#include "ThrownMessage.h"
-#include "TrickleFile.h"
+#include "tests/RbfBytes.h"
+#include "tests/ThrownMessage.h"
+#include "tests/TrickleFile.h"
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"

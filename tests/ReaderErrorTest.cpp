@@ -8,8 +8,10 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/QuorFormat.h"
 #include "attrlib/RbfLimits.h"
+#include "attrlib/RbfWriter.h"
 #include "tests/ScriptedFile.h"
 #include "textin/ConvertTextToRbf.h"
+#include "textin/TextAttributeReader.h"
 
 namespace {
 
@@ -178,6 +180,23 @@ TEST(ReaderErrors, NestingIsBounded) {
     Failure f = convertFailure(tooDeep);
     EXPECT_EQ(f.codeLine, 633u);
     expectErrorAt(f.message, 2, "{c: 1;};", "Tables nested too deeply (was expecting a value)");
+}
+
+TEST(ReaderErrors, ATokenPastTheBufferBoundIsRefused) {
+    std::string text = "{a: \"" + std::string(5000, 'x') + "\";}";
+    MemoryFile input(text);
+    RbfWriter writer;
+    writer.initialise();
+    TextAttributeReader reader(&input, &writer, 4096);
+    try {
+        reader.parse();
+        FAIL() << "accepted";
+    } catch (QuorException* e) {
+        EXPECT_EQ(e->file, QuorString(u".\\main"));
+        EXPECT_EQ(e->line, 633u);
+        EXPECT_EQ(e->message.toUtf8(), "Error while reading text file:\nA single token is longer than 4096 bytes");
+        delete e;
+    }
 }
 
 // Reading one byte at a time gives the same error; only the quote may be

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "RbfBytes.h"
-#include "FaultSupport.h"
+#include "tests/RbfBytes.h"
+#include "tests/FaultSupport.h"
 #include "attrlib/IAttributeTable.h"
 
 namespace {

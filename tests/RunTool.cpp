@@ -1,4 +1,4 @@
-#include "RunTool.h"
+#include "tests/RunTool.h"
 
 #include <fstream>
 #include <sstream>

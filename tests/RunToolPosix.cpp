@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "RunTool.h"
+#include "tests/RunTool.h"
 
 namespace {
 // The user a run as root drops to (nobody).

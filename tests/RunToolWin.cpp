@@ -1,7 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "RunTool.h"
+#include "tests/RunTool.h"
 #include "attrlib/QuorString.h"
 #include "attrlib/Win32Text.h"
 

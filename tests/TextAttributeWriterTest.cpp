@@ -4,31 +4,26 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 
-#include "FakeFile.h"
-#include "FakeTree.h"
-#include "ThrownMessage.h"
 #include "attrlib/UcsFile.h"
+#include "tests/FakeFile.h"
+#include "tests/FakeTree.h"
+#include "tests/ThrownMessage.h"
 #include "textout/TextAttributeWriter.h"
-#include "tool/ConverterOptions.h"
 
 namespace {
 
 const std::string kHeader = "-- Made by Halvane\r\n";
 
-// Each test starts from the default options and leaves them so.
+// Each test starts from the default settings.
 class TextWriter : public testing::Test {
 protected:
-    void TearDown() override {
-        delete gConverterOptions.ucsFile;
-        gConverterOptions = ConverterOptions();
-    }
-
     std::string write(const FakeNode& root) {
         FakeFile file;
         {
-            TextAttributeWriter writer(&file);
+            TextAttributeWriter writer(&file, settings);
             FakeTable table(root, state);
             writer.writeTable(&table);
             writer.finish();
@@ -49,12 +44,15 @@ protected:
     void loadUcs(const std::string& content) {
         std::filesystem::path path = std::filesystem::temp_directory_path() / "halvane-writer-test.ucs";
         std::ofstream(path, std::ios::binary) << content;
-        gConverterOptions.ucsFile = new UcsFile();
-        gConverterOptions.ucsFile->loadFromFile(QuorString::fromUtf8(path.string()));
+        ucs = std::make_unique<UcsFile>();
+        ucs->loadFromFile(QuorString::fromUtf8(path.string()));
+        settings.ucsFile = ucs.get();
         std::filesystem::remove(path);
     }
 
     FakeTreeState state;
+    TextWriterSettings settings;
+    std::unique_ptr<UcsFile> ucs;
 };
 
 TEST_F(TextWriter, EmptyRootTableMakesNoGuide) {
@@ -118,9 +116,9 @@ TEST_F(TextWriter, EntryTexts) {
 
 TEST_F(TextWriter, SeparatorDrawsTheGuide) {
     FakeNode root = fakeTable("", {fakeTable("a", {fakeInt("b", 1)})});
-    gConverterOptions.separator = '.';
+    settings.separator = '.';
     EXPECT_EQ(write(root), kHeader + "{\r\n. a: {\r\n. . b: 1;\r\n. };\r\n};\r\n");
-    gConverterOptions.separator = 0;
+    settings.separator = 0;
     const char nulGuide[] = "{\r\n\0 a: {\r\n\0 \0 b: 1;\r\n\0 };\r\n};\r\n";
     EXPECT_EQ(write(root), kHeader + std::string(nulGuide, sizeof nulGuide - 1));
 }
@@ -184,7 +182,7 @@ TEST_F(TextWriter, UcsComments) {
         {0, 99, "| i: 99; -- Ninety-nine\r\n"},
     };
     for (const Case& c : cases) {
-        gConverterOptions.ucsThreshold = c.threshold;
+        settings.ucsThreshold = c.threshold;
         EXPECT_EQ(line(fakeInt("i", c.value)), c.text);
     }
 }

@@ -7,7 +7,6 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
-#include "textin/ConvertTextToRbf.h"
 
 namespace {
 
@@ -56,16 +55,10 @@ void describeTable(IAttributeTable& table, std::string& out) {
 
 }  // namespace
 
-std::string textToRbf(std::string_view text, const ConverterOptions& options) {
-    gConverterOptions = options;
+std::string textToRbf(std::string_view text, const RbfWriteSettings& settings, RbfStatistics* stats) {
     MemoryFile input(text), output;
-    try {
-        convertTextToRbf(&input, &output);
-    } catch (...) {
-        gConverterOptions = ConverterOptions();
-        throw;
-    }
-    gConverterOptions = ConverterOptions();
+    RbfStatistics made = convertTextToRbf(&input, &output, settings);
+    if (stats) *stats = made;
     return output.written();
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "tool/ConverterOptions.h"
+#include "textin/ConvertTextToRbf.h"
 
-// Converts `text` to RBF under `options` (restoring the defaults afterwards).
-// Returns the RBF bytes; a QuorException* passes up.
-std::string textToRbf(std::string_view text, const ConverterOptions& options = ConverterOptions());
+// Converts `text` to RBF with `settings`. Returns the RBF bytes (and the
+// statistics); a QuorException* passes up.
+std::string textToRbf(std::string_view text, const RbfWriteSettings& settings = {}, RbfStatistics* stats = nullptr);
 
 // Loads `rbf` and writes its tree compactly, in file order unless `sorted`:
 //   {key: value; ...}   integers as 5, floats as their bits f:3fc00000,

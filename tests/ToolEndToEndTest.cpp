@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "RbfFixture.h"
-#include "RunTool.h"
-#include "TempDir.h"
+#include "tests/RbfFixture.h"
+#include "tests/RunTool.h"
+#include "tests/TempDir.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "attrlib/QuorException.h"
-
 InputBuffer::InputBuffer(IFile* file, int32_t maxCapacity)
     : file_(file), bytes_(new char[kInputBufferStartCapacity]), capacity_(kInputBufferStartCapacity),
       maxCapacity_(maxCapacity < kInputBufferMaxCapacity ? maxCapacity : kInputBufferMaxCapacity) {}
@@ -33,15 +31,10 @@ void InputBuffer::moveToFront() {
 }
 
 void InputBuffer::grow() {
-    if (capacity_ >= maxCapacity_)
-        throw new QuorException(u".\\main", 633, nullptr,
-                                u"Error while reading text file:\nA single token is longer than %li bytes",
-                                maxCapacity_);
+    if (capacity_ >= maxCapacity_) throw InputBufferFull{maxCapacity_, false};
     int32_t doubled = capacity_ * 2;
     char* bigger = new (std::nothrow) char[size_t(doubled)];
-    if (!bigger)
-        throw new QuorException(u".\\main", 633, nullptr,
-                                u"Error while reading text file:\nOut of memory for a token of %li bytes", doubled);
+    if (!bigger) throw InputBufferFull{doubled, true};
     std::memcpy(bigger, bytes_.get(), size_t(available_));
     bytes_.reset(bigger);
     capacity_ = doubled;

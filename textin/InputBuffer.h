@@ -1,6 +1,6 @@
 // Random access to the input bytes ahead of a cursor, read from an IFile on
 // demand. A look-ahead of any length lies contiguously at the cursor, so the
-// reader can hand keys and strings to the writer without copying them.
+// reader can hand keys and strings to the builder without copying them.
 //
 // The array starts at 1024 bytes. It grows only by doubling, and only when a
 // single look-ahead needs more than the whole array; otherwise room is made
@@ -15,10 +15,18 @@
 
 // Largest array the buffer will grow to: no real attribute file holds a
 // single key, string, number or run of look-ahead this long. Reaching it is
-// reported as an error instead of exhausting memory.
+// reported (as InputBufferFull) instead of exhausting memory.
 inline constexpr int32_t kInputBufferMaxCapacity = int32_t(1) << 30;
 
 inline constexpr int32_t kInputBufferStartCapacity = 1024;
+
+// Thrown by ensure() when a look-ahead needs more than the buffer may hold:
+// past its largest capacity, or past the memory at hand. The reader words
+// the error, since only it knows what was being read.
+struct InputBufferFull {
+    int32_t bytes;     // the capacity that was exceeded, or that could not be had
+    bool outOfMemory;  // false: the bound was reached
+};
 
 class InputBuffer {
 public:
@@ -29,7 +37,8 @@ public:
     InputBuffer& operator=(const InputBuffer&) = delete;
 
     // True when the byte at cursor + i is available, reading as needed; false
-    // when the input ends first.
+    // when the input ends first. Throws InputBufferFull when the array would
+    // have to grow past its bound or the memory at hand.
     bool ensure(int32_t i) { return i < available_ || fill(i); }
 
     // The byte at cursor + i; valid after ensure(i) returned true.

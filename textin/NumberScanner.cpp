@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "attrlib/RbfWriter.h"
+#include "attrlib/IAttributeBuilder.h"
 #include "textin/TextAttributeReader.h"
 
 namespace {
@@ -107,9 +107,9 @@ void scanNumber(TextAttributeReader& reader) {
         reader.raiseError(u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
 
     if (isFloat)
-        reader.writer->setValueFloat(floatValue(input, digits, negative, fractional, fraction, hasExponent, exponent));
+        reader.builder->setValueFloat(floatValue(input, digits, negative, fractional, fraction, hasExponent, exponent));
     else
-        reader.writer->setValueInteger(integerValue(input, digits, negative, hasExponent, exponent));
+        reader.builder->setValueInteger(integerValue(input, digits, negative, hasExponent, exponent));
     input.advance(j);
     reader.state = ExpectTerminator;
 }

@@ -3,7 +3,7 @@
 struct TextAttributeReader;
 
 // Reads a number at the cursor (an optional '-', digits, an optional
-// fraction, exponent and 'f' suffix) and hands it to the writer as an integer
+// fraction, exponent and 'f' suffix) and hands it to the builder as an integer
 // or, with the suffix, as a float. Leaves the reader expecting a terminator.
 //
 // Integers wrap in 32 bits. Floats are computed step by step in double

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "attrlib/RbfWriter.h"
+#include "attrlib/IAttributeBuilder.h"
 #include "textin/TextAttributeReader.h"
 
 void scanString(TextAttributeReader& reader) {
@@ -21,7 +21,7 @@ void scanString(TextAttributeReader& reader) {
         if (!input.ensure(length)) reader.raiseError(u"String without closing '\"'");
     }
     // Line feeds inside the string do not advance the reader's line counter.
-    reader.writer->setValueString(input.data(), uint32_t(length));
+    reader.builder->setValueString(input.data(), uint32_t(length));
     input.advance(length + 1);
     reader.state = ExpectTerminator;
 }

@@ -3,9 +3,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "attrlib/ConverterRecords.h"
+#include "attrlib/IAttributeBuilder.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfLimits.h"
-#include "attrlib/RbfWriter.h"
 #include "textin/ByteClass.h"
 #include "textin/NumberScanner.h"
 #include "textin/StringScanner.h"
@@ -53,11 +54,29 @@ constexpr const char16_t* kExpectation[] = {
 
 }  // namespace
 
-TextAttributeReader::TextAttributeReader(IFile* file, RbfWriter* writer) : input(file), writer(writer) {}
+TextAttributeReader::TextAttributeReader(IFile* file, IAttributeBuilder* builder, int32_t maxTokenBytes)
+    : input(file, maxTokenBytes), builder(builder) {}
 
 void TextAttributeReader::parse() {
     state = ExpectValue;
     line = 1;
+    try {
+        readAll();
+    } catch (const InputBufferFull& full) {
+        if (full.outOfMemory)
+            throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
+                                    u"Error while reading text file:\nOut of memory for a token of %li bytes",
+                                    full.bytes);
+        throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
+                                u"Error while reading text file:\nA single token is longer than %li bytes", full.bytes);
+    }
+    if (!tableLines.empty())
+        throw new QuorException(kConverterSource, eLineUnbalancedTable, nullptr,
+                                u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
+                                tableLines.back());
+}
+
+void TextAttributeReader::readAll() {
     while (input.ensure(0)) {
         ByteClass cls = kByteClass[input[0]];
         switch (cls) {
@@ -119,11 +138,6 @@ void TextAttributeReader::parse() {
                 break;  // refused by the rule check, or handled above
         }
     }
-
-    if (!tableLines.empty())
-        throw new QuorException(u".\\main", 587, nullptr,
-                                u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
-                                tableLines.back());
 }
 
 // White space and line feeds, and the guide characters where a key may
@@ -150,7 +164,8 @@ void TextAttributeReader::skipLayout() {
 void TextAttributeReader::raiseError(const char16_t* message) {
     // Quote at most 20 bytes; the formatter also stops at a zero byte.
     int32_t shown = input.available() < 20 ? input.available() : 20;
-    throw new QuorException(u".\\main", 633, nullptr, u"Error while reading text file; on line %li, at \"%.20S\":\n%s %s",
+    throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
+                            u"Error while reading text file; on line %li, at \"%.20S\":\n%s %s",
                             line, std::string_view(input.data(), size_t(shown)), message, kExpectation[state]);
 }
 
@@ -161,10 +176,10 @@ bool TextAttributeReader::readBoolean() {
         return true;
     };
     if (matches("true")) {
-        writer->setValueBoolean(true);
+        builder->setValueBoolean(true);
         input.advance(4);
     } else if (matches("false")) {
-        writer->setValueBoolean(false);
+        builder->setValueBoolean(false);
         input.advance(5);
     } else {
         return false;
@@ -184,7 +199,7 @@ void TextAttributeReader::readKey() {
         if (length < available || !input.ensure(length) || !isKeyByte(input[length])) break;
         ++length;
     }
-    writer->setKey(input.data(), uint32_t(length));
+    builder->setKey(input.data(), uint32_t(length));
     input.advance(length);
     state = ExpectSeparator;
     // The usual ": " after a key, taken here rather than in two turns of
@@ -212,14 +227,14 @@ void TextAttributeReader::openTable() {
     if (tableLines.size() >= kRbfMaxDepth) raiseError(u"Tables nested too deeply");
     input.advance(1);
     tableLines.push_back(line);
-    writer->pushTable();
+    builder->pushTable();
     state = ExpectKey;
 }
 
 void TextAttributeReader::closeTable() {
     tableLines.pop_back();
     input.advance(1);
-    writer->setValueTable(writer->popTable());
+    builder->setValueTable(builder->popTable());
     state = ExpectTerminator;
 }
 
@@ -228,7 +243,7 @@ void TextAttributeReader::endStatement() {
     if (tableLines.empty()) {
         state = ExpectEnd;
     } else {
-        writer->setTable();
+        builder->setTable();
         state = ExpectKey;
     }
     skipLayout();

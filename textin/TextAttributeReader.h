@@ -1,7 +1,7 @@
 // Reads the text attribute form in one pass and turns it into calls on an
-// RbfWriter; it never builds a tree of its own.
+// IAttributeBuilder; it never builds a tree of its own.
 //
-// Calls made on the writer, which the caller has already initialised:
+// Calls made on the builder (for an RbfWriter, already initialised):
 //   number, string, true, false    setValueInteger | setValueFloat |
 //                                  setValueString | setValueBoolean
 //   key                            setKey
@@ -10,8 +10,8 @@
 //   ';' inside a table             setTable
 // so an entry "k: v;" gives setKey, a value call, setTable, and a table value
 // wraps its entries between pushTable and setValueTable(popTable()). A ';'
-// after the outermost value makes no call: that value stays pending for
-// writeToFile. Key and string bytes point into the input buffer and are valid
+// after the outermost value makes no call: that value stays pending (for
+// RbfWriter::writeToFile). Key and string bytes point into the input buffer and are valid
 // only during the call. Nothing is called after an error.
 #pragma once
 
@@ -21,7 +21,7 @@
 #include "attrlib/IFile.h"
 #include "textin/InputBuffer.h"
 
-class RbfWriter;
+class IAttributeBuilder;
 
 // What may come next. The values are the codes used for the states.
 enum eReaderState : uint8_t {
@@ -34,12 +34,13 @@ enum eReaderState : uint8_t {
 
 struct TextAttributeReader {
     InputBuffer input;
-    RbfWriter* writer;                 // not owned
+    IAttributeBuilder* builder;        // not owned
     int32_t line = 1;                  // advanced by the line feeds that parse() consumes
     std::vector<int32_t> tableLines;   // the line of each open '{', innermost last
     eReaderState state = ExpectValue;
 
-    TextAttributeReader(IFile* file, RbfWriter* writer);
+    // `maxTokenBytes` bounds the input buffer (see InputBuffer).
+    TextAttributeReader(IFile* file, IAttributeBuilder* builder, int32_t maxTokenBytes = kInputBufferMaxCapacity);
 
     // Reads to the end of input. Throws a QuorException* on the first error.
     void parse();
@@ -49,6 +50,7 @@ struct TextAttributeReader {
     [[noreturn]] void raiseError(const char16_t* message);
 
 private:
+    void readAll();
     bool readBoolean();
     void readKey();
     void skipLayout();

@@ -2,22 +2,22 @@
 
 #include <memory>
 
+#include "attrlib/ConverterRecords.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
 #include "textout/TextAttributeWriter.h"
-#include "tool/ConverterOptions.h"
 
 // Locals are destroyed in reverse order on every path: the root table, then
 // the writer (guide, then a flush whose error is discarded), then the file.
-void convertRbfToText(IFile* input, IFile* output) {
+void convertRbfToText(IFile* input, IFile* output, const TextWriterSettings& settings) {
     RbfAttributeFile file;
-    if (!gConverterOptions.sortValues) file.setSortValues(false);
+    if (!settings.sortValues) file.setSortValues(false);
     try {
         file.load(input);
     } catch (QuorException* e) {
-        throw new QuorException(u".\\main", 244, u"Cannot load input RBF", e);
+        throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
     }
-    TextAttributeWriter writer(output);
+    TextAttributeWriter writer(output, settings);
     {
         std::unique_ptr<IAttributeTable> root(file.getRootTable());
         writer.writeTable(root.get());

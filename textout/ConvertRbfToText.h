@@ -1,7 +1,10 @@
 // RBF to text: loads `input` as RBF and writes its tree as text to `output`.
 // Neither file is owned. Load errors arrive wrapped in "Cannot load input RBF".
+// Nothing here prints and nothing is shared between calls, so conversions
+// may run on several threads at once (the UCS table is only read).
 #pragma once
 
 #include "attrlib/IFile.h"
+#include "textout/TextWriterSettings.h"
 
-void convertRbfToText(IFile* input, IFile* output);
+void convertRbfToText(IFile* input, IFile* output, const TextWriterSettings& settings = {});

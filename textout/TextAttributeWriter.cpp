@@ -3,10 +3,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "attrlib/RgdDictionary.h"
 #include "attrlib/UcsFile.h"
 #include "textout/FloatText.h"
-#include "tool/ConverterOptions.h"
 
 namespace {
 
@@ -17,7 +15,8 @@ void writeLiteral(OutputBuffer& out, const char (&text)[N]) {
 
 }  // namespace
 
-TextAttributeWriter::TextAttributeWriter(IFile* output) : out(output), keys(RgdDictionary::getSingleton()) {
+TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
+    : out(output), settings(settings) {
     writeLiteral(out, "-- Made by Halvane\r\n");
 }
 
@@ -30,7 +29,7 @@ void TextAttributeWriter::writeIndent() {
         guideLength = 2 * (2 * indent - guideLength);
         guide.reset(new uint8_t[static_cast<uint32_t>(guideLength)]);
         std::memset(guide.get(), ' ', static_cast<uint32_t>(guideLength));
-        for (int32_t i = 0; i < guideLength; i += 2) guide[i] = gConverterOptions.separator;
+        for (int32_t i = 0; i < guideLength; i += 2) guide[i] = settings.separator;
     }
     if (indent > 0) out.write(guide.get(), static_cast<uint32_t>(indent));
 }
@@ -50,8 +49,10 @@ void TextAttributeWriter::writeTable(IAttributeTable* table) {
 }
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
+    // The key's text straight from the file, not through the process-wide
+    // dictionary, which other conversions may be adding to.
     uint32_t keyLength = 0;
-    const char* key = keys->hashToAscii(value->getName(), keyLength);
+    const char* key = value->getNameText(keyLength);
     writeIndent();
     out.write(key, keyLength);
     writeLiteral(out, ": ");
@@ -102,14 +103,14 @@ void TextAttributeWriter::writeString(IAttributeValue* value) {
 
 void TextAttributeWriter::writeInteger(int32_t x) {
     char* end = std::to_chars(scratch, scratch + sizeof scratch, x).ptr;
-    UcsFile* ucs = gConverterOptions.ucsFile;
+    UcsFile* ucs = settings.ucsFile;
     if (!ucs) {
         std::memcpy(end, ";\r\n", 3);
         out.write(scratch, static_cast<uint32_t>(end + 3 - scratch));
         return;
     }
     // A number below the threshold gets no comment, so it is not looked up.
-    QuorString* text = x >= gConverterOptions.ucsThreshold ? (*ucs)[static_cast<uint32_t>(x)] : nullptr;
+    QuorString* text = x >= settings.ucsThreshold ? (*ucs)[static_cast<uint32_t>(x)] : nullptr;
     *end++ = ';';
     out.write(scratch, static_cast<uint32_t>(end - scratch));
     if (text) {

@@ -9,8 +9,8 @@
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/IFile.h"
-#include "attrlib/RgdDictionary.h"
 #include "textout/OutputBuffer.h"
+#include "textout/TextWriterSettings.h"
 
 struct TextAttributeWriter {
     int32_t indent = 0;        // width of the guide before the next line
@@ -19,10 +19,10 @@ struct TextAttributeWriter {
     std::unique_ptr<uint8_t[]> guide;  // separator, space, separator, ...
     OutputBuffer out;
     char scratch[32];          // numbers are formatted here
-    RgdDictionary* keys;       // the process-wide dictionary, looked up once
+    TextWriterSettings settings;
 
     // Writes the header line (into the buffer).
-    explicit TextAttributeWriter(IFile* output);
+    explicit TextAttributeWriter(IFile* output, const TextWriterSettings& settings = {});
     // Releases the guide, then flushes, discarding a flush error: the path
     // taken when an exception is passing. On success call finish() first.
     ~TextAttributeWriter();

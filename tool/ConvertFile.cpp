@@ -29,6 +29,15 @@ bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputN
     return false;
 }
 
+void printStatistics(const RbfStatistics& stats) {
+    verbosePrint(u"RBF stats:\n");
+    verbosePrint(u"  %lu tables\n", stats.tables);
+    verbosePrint(u"  %lu keys\n", stats.keys);
+    verbosePrint(u"  %lu data items via %lu indicies\n", stats.dataItems, stats.indexEntries);
+    verbosePrint(u"  %lu strings over %lu bytes\n", stats.strings, stats.stringBytes);
+    verbosePrint(u"  %lu bytes saved by caching\n", stats.bytesSavedByCaching);
+}
+
 }  // namespace
 
 bool convertFile(const QuorString& inputPath, const QuorString& outputPath) {
@@ -48,10 +57,10 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath) {
     }
     if (isRbfPath(inputPath)) {
         consolePrint(u"Converting RBF to text...\n");
-        convertRbfToText(input.get(), output.get());
+        convertRbfToText(input.get(), output.get(), textWriterSettings(gConverterOptions));
     } else {
         consolePrint(u"Converting text to RBF...\n");
-        convertTextToRbf(input.get(), output.get());
+        printStatistics(convertTextToRbf(input.get(), output.get(), rbfWriteSettings(gConverterOptions)));
     }
     output->close();
     return true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "attrlib/QuorString.h"
+#include "textin/ConvertTextToRbf.h"
+#include "textout/TextWriterSettings.h"
 
 class UcsFile;
 
@@ -23,3 +25,7 @@ struct ConverterOptions {
 };
 
 extern ConverterOptions gConverterOptions;
+
+// What each converter takes from the record.
+TextWriterSettings textWriterSettings(const ConverterOptions& options);
+RbfWriteSettings rbfWriteSettings(const ConverterOptions& options);

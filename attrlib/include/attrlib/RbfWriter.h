@@ -1,17 +1,8 @@
 // Builds an attribute tree from a stream of calls and writes it as RBF.
 //
-// Call sequence (the text reader drives it this way):
+// The calls and their order are IAttributeBuilder's. Around them:
 //   [setCachingEnabled(false)] initialise()
-//   then any mix of
-//     setKey(...)                       the pending key
-//     setValueInteger/Float/String/Boolean(...), setValueTable(n)
-//                                       the pending value
-//     pushTable()                       opens a table; the pending key is held back
-//                                       and the pending value dropped
-//     popTable() -> n                   closes it; the held-back key is pending again,
-//                                       no value is pending
-//     setTable()                        stores pending key + value in the innermost open
-//                                       table; afterwards nothing is pending
+//   ... the builder calls ...
 //   writeToFile(file, canonical)        the pending value is the root and must be a
 //                                       table; with no value pending, an empty root
 //                                       table is made (and counted) and stays pending
@@ -24,12 +15,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "attrlib/IAttributeBuilder.h"
 #include "attrlib/IFile.h"
 
-class RbfWriter {
+class RbfWriter final : public IAttributeBuilder {
 public:
     RbfWriter();
-    ~RbfWriter();
+    ~RbfWriter() override;
     RbfWriter(const RbfWriter&) = delete;
     RbfWriter& operator=(const RbfWriter&) = delete;
 
@@ -39,21 +31,21 @@ public:
     // Starts an empty tree; drops anything held before.
     void initialise();
 
-    void setKey(const char* bytes, uint32_t count);
-    void setValueInteger(int32_t value);
-    void setValueFloat(float value);
-    void setValueString(const char* bytes, uint32_t count);
-    void setValueBoolean(bool value);
-    void setValueTable(uint32_t tableIndex);
+    void setKey(const char* bytes, uint32_t count) override;
+    void setValueInteger(int32_t value) override;
+    void setValueFloat(float value) override;
+    void setValueString(const char* bytes, uint32_t count) override;
+    void setValueBoolean(bool value) override;
+    void setValueTable(uint32_t tableIndex) override;
 
-    void pushTable();
-    uint32_t popTable();
-    void setTable();
+    void pushTable() override;
+    uint32_t popTable() override;
+    void setTable() override;
 
-    // Replays the whole tree into `target` (initialised, normally with
-    // caching on) through its public calls, each table's entries ordered by
-    // key text, so that tables equal once sorted are merged there.
-    void rewriteInAltLayout(RbfWriter* target);
+    // Replays the whole tree into `target` through the builder calls, each
+    // table's entries ordered by key text; a second writer (initialised,
+    // normally with caching on) then merges tables that are equal once sorted.
+    void rewriteInAltLayout(IAttributeBuilder* target);
     // Writes the RBF file. `canonical` selects the canonical layout (flag bit 0).
     void writeToFile(IFile* file, bool canonical);
 
@@ -69,8 +61,7 @@ public:
     uint32_t getStringBytes() const;
     uint32_t getBytesSavedByCaching() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,13 @@
+// How the text writer lays out a tree.
+#pragma once
+
+#include <cstdint>
+
+class UcsFile;
+
+struct TextWriterSettings {
+    uint8_t separator = '|';     // the indent guide's character
+    bool sortValues = true;      // each table's entries by key text; else file order
+    UcsFile* ucsFile = nullptr;  // not owned; integers it names get a comment
+    int32_t ucsThreshold = 100;  // only integers from here up are looked up
+};
