@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/RbfWriterSupport.h"
+#include "tests/RecordingBuilder.h"
 
 namespace {
 
@@ -93,6 +94,19 @@ TEST(RbfWriterCanonical, SharedTablesAreReplayedOnce) {
     Parsed p = parse(out.written());
     EXPECT_EQ(p.tables.size(), 61u);
     EXPECT_EQ(p.items.size(), 121u);
+}
+
+// The replay is a stream of builder calls: each table's entries by key
+// text, and a table met again passed by the number the target gave it.
+TEST(RbfWriterCanonical, ReplayDrivesAnyBuilder) {
+    RbfWriter w;
+    w.initialise();
+    rbftest::feed(w, R"({ c: { y: "s"; x: true; }; b: 1; a: { y: "s"; x: true; }; })");
+    RecordingBuilder target;
+    w.rewriteInAltLayout(&target);
+    EXPECT_EQ(target.calls,
+              "push key(a) push key(x) bool(true) set key(y) str(s) set pop table(0) set "
+              "key(b) int(1) set key(c) table(0) set pop table(1)");
 }
 
 }  // namespace

@@ -281,6 +281,29 @@ TEST_F(Tool, QuietAndVerbose) {
     EXPECT_EQ(verbose.out, kBanner + kToText + kDone);
 }
 
+// The statistics are the tree's as read (with -R, the first writer's,
+// whose caching is off), printed only when verbose and only on success.
+TEST_F(Tool, StatisticsWhenVerbose) {
+    put("s.txt", "{\r\n| a: {x: \"same\"; y: 1;};\r\n| b: {x: \"same\"; y: 1;};\r\n};\r\n");
+    ToolRun cached = run({"-v", "-i", "s.txt"});
+    EXPECT_EQ(cached.status, 0);
+    EXPECT_EQ(cached.out, kBanner + kToRbf +
+                              "RBF stats:\n  2 tables\n  4 keys\n  4 data items via 4 indicies\n"
+                              "  5 strings over 28 bytes\n  48 bytes saved by caching\n" + kDone);
+    ToolRun rewritten = run({"-v", "-R", "-i", "s.txt"});
+    EXPECT_EQ(rewritten.out, kBanner + kToRbf +
+                                 "RBF stats:\n  3 tables\n  4 keys\n  6 data items via 6 indicies\n"
+                                 "  6 strings over 36 bytes\n  0 bytes saved by caching\n" + kDone);
+    EXPECT_EQ(run({"-i", "s.txt"}).out, kBanner + kToRbf + kDone);
+    EXPECT_EQ(run({"-q", "-v", "-i", "s.txt"}).out, kBanner + kToRbf +
+                                                        "RBF stats:\n  2 tables\n  4 keys\n  4 data items via 4 indicies\n"
+                                                        "  5 strings over 28 bytes\n  48 bytes saved by caching\n" + kDone);
+    put("bad.txt", "{a: 1;");
+    ToolRun failed = run({"-v", "-i", "bad.txt"});
+    EXPECT_EQ(failed.status, reportedStatus(-10));
+    EXPECT_EQ(failed.out, kBanner + kToRbf);
+}
+
 TEST_F(Tool, FilesThatCannotOpen) {
     put("units.rbf", buildRbf(unitTree()));
     ToolRun missing = run({"-i", "missing.rbf"});
