@@ -68,6 +68,22 @@ QuorString QuorString::trimWhitespace() const {
     return QuorString(std::u16string_view(text_).substr(b, e - b));
 }
 
+QuorString QuorString::escapeControls() const {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string out;
+    out.reserve(text_.size());
+    for (char16_t c : text_) {
+        if ((c < 32 && c != u'\t') || c == 127) {
+            out += u"\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += c;
+        }
+    }
+    return QuorString(out);
+}
+
 int QuorString::compareCaseless(const QuorString& other) const {
     size_t n = std::min(text_.size(), other.text_.size());
     for (size_t i = 0; i < n; ++i) {

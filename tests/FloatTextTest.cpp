@@ -63,6 +63,43 @@ TEST(FloatText, KnownValues) {
     for (const Case& c : cases) EXPECT_EQ(text(c.value), c.text) << c.text;
 }
 
+// Exact floats: the shortest digits that read back, in the same style.
+TEST(FloatText, ExactKnownValues) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {
+        {1.5f, "1.5f"},
+        {0.0f, "0f"},
+        {-0.0f, "-0f"},
+        {0.1f, "0.1f"},
+        {100.0f, "100f"},
+        {1.00000012f, "1.0000001f"},
+        {16777215.0f, "1.6777215e+007f"},
+        {1234567.0f, "1234567f"},
+        {9999999.0f, "9999999f"},
+        {10000000.0f, "1e+007f"},
+        {0.0001f, "0.0001f"},
+        {0.00012345678f, "0.00012345678f"},
+        {0.00001f, "1e-005f"},
+        {123456.7f, "123456.7f"},
+        {FLT_MAX, "3.4028235e+038f"},
+        {-FLT_MAX, "-3.4028235e+038f"},
+        {std::numeric_limits<float>::denorm_min(), "1e-045f"},
+        {FLT_MIN, "1.1754944e-038f"},
+        {-1.2345678e-5f, "-1.2345678e-005f"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+        {-std::numeric_limits<float>::infinity(), "-inf"},
+        {-std::numeric_limits<float>::quiet_NaN(), "nan"},
+    };
+    for (const Case& c : cases) {
+        char buf[kFloatTextMax + 8];
+        char* end = formatFloatExact(c.value, buf);
+        EXPECT_LE(end - buf, kFloatTextMax);
+        EXPECT_EQ(std::string(buf, end), c.text) << c.text;
+    }
+}
+
 TEST(FloatText, MatchesPrintfAtBoundaries) {
     // Around every power of ten in range, where the digit count and the
     // choice between fixed and exponent form change.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "attrlib/QuorException.h"
 #include "tests/TextInSupport.h"
 
 namespace {
@@ -68,6 +69,50 @@ const ValueCase kFloats[] = {
     {"1e-46f", "f:00000000"},
     {"1.5e4294967296f", "f:3fc00000"},  // the exponent wraps to 0
     {"16777217f", "f:4b800000"},        // 2^24 + 1 rounds to 2^24
+    // A zero mantissa is zero with its sign, even where the power of ten
+    // overflows (zero times infinity would be NaN).
+    {"0e39f", "f:00000000"},
+    {"-0e40f", "f:80000000"},
+    {"0.000e99999f", "f:00000000"},
+    {"-0.0e-60f", "f:80000000"},
+    {"0e4294967295f", "f:00000000"},
+};
+
+// With exact floats: the float nearest the whole decimal, ties to even, the
+// exponent as written.
+const ValueCase kExactFloats[] = {
+    {"1.00000012f", "f:3f800001"},
+    {"16777215f", "f:4b7fffff"},
+    {"16777217f", "f:4b800000"},       // a tie, to even
+    {"16777219f", "f:4b800002"},       // a tie, to even
+    {"0.1f", "f:3dcccccd"},
+    {"0.9f", "f:3f666666"},
+    {"1e2f", "f:42c80000"},
+    {"25e-1f", "f:40200000"},
+    {"1e-45f", "f:00000001"},          // the smallest denormal
+    {"7e-46f", "f:00000000"},          // below half of it
+    {"7.1e-46f", "f:00000001"},        // above half of it
+    {"1.1754942e-38f", "f:007fffff"},  // the largest denormal
+    {"1.17549435e-38f", "f:00800000"}, // the smallest normal
+    {"3.4028235e38f", "f:7f7fffff"},   // the largest float
+    {"3.4028235677e38f", "f:7f7fffff"},  // just below half way to 2^128
+    {"3.4028235678e38f", "f:7f800000"},  // just above it
+    {"3.5e38f", "f:7f800000"},
+    {"-1e39f", "f:ff800000"},
+    {"1e4294967296f", "f:7f800000"},   // the exponent is not wrapped
+    {"1e-4294967296f", "f:00000000"},
+    {"-1e-99999999999999999999f", "f:80000000"},
+    {"0.000000000000000000000000000000000000000000001f", "f:00000001"},
+    {"0e39f", "f:00000000"},
+    {"-0e40f", "f:80000000"},
+    {"-0f", "f:80000000"},
+    {"1ef", "f:3f800000"},
+    {"5.f", "f:40a00000"},
+    {"inf", "f:7f800000"},
+    {"-inf", "f:ff800000"},
+    {"nan", "f:7fc00000"},
+    {"42", "42"},                      // integers are as without the switch
+    {"1e10", "1410065408"},
 };
 
 std::string stored(std::string_view number) { return describeText("{v: " + std::string(number) + ";}"); }
@@ -83,6 +128,34 @@ TEST(NumberValues, FloatsKeepTheStepwiseRounding) {
     for (const ValueCase& c : kFloats) {
         SCOPED_TRACE(std::string(c.text));
         EXPECT_EQ(stored(c.text), "{v: " + std::string(c.stored) + "}");
+    }
+}
+
+TEST(NumberValues, ExactFloatsAreCorrectlyRounded) {
+    for (const ValueCase& c : kExactFloats) {
+        SCOPED_TRACE(std::string(c.text));
+        std::string text = "{v: " + std::string(c.text) + ";}";
+        EXPECT_EQ(describeRbf(textToRbf(text, {.exactFloats = true})), "{v: " + std::string(c.stored) + "}");
+    }
+}
+
+TEST(NumberValues, InfinityAndNanAreWordsOnlyWithExactFloats) {
+    for (std::string_view word : {"inf", "-inf", "nan"}) {
+        SCOPED_TRACE(std::string(word));
+        EXPECT_TRUE(stored(word).starts_with("error: ")) << stored(word);
+    }
+    for (std::string_view text : {"{v: info;}", "{v: -info;}", "{v: nana;}", "{v: -nan;}", "{v: infinity;}"}) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_THROW(
+            {
+                try {
+                    textToRbf(text, {.exactFloats = true});
+                } catch (QuorException* e) {
+                    delete e;
+                    throw 0;
+                }
+            },
+            int);
     }
 }
 

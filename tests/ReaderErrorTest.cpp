@@ -182,6 +182,44 @@ TEST(ReaderErrors, NestingIsBounded) {
     expectErrorAt(f.message, 2, "{c: 1;};", "Tables nested too deeply (was expecting a value)");
 }
 
+// An editor's UTF-8 mark at the very start is skipped and counts for no
+// line; UTF-16 text is refused as such.
+TEST(ReaderErrors, ByteOrderMarks) {
+    EXPECT_EQ(convertFailure("\xEF\xBB\xBF{a: 1;};").codeLine, 0u);
+    EXPECT_EQ(convertFailure("\xEF\xBB\xBF").codeLine, 0u);
+    expectErrorAt(convertFailure("\xEF\xBB\xBF{\na: 1;\nb 2;}").message, 3, "2;}",
+                  "Unexpected number (was expecting a ':')");
+    // Only at the very start.
+    expectErrorAt(convertFailure("{\xEF\xBB\xBF}").message, 1, "\xEF\xBB\xBF}",
+                  "Invalid character (was expecting a key or end of table)");
+    for (std::string_view text : {"\xFF\xFE{\0}\0"sv, "\xFE\xFF\0{\0}"sv, "\xFF\xFE"sv}) {
+        Failure f = convertFailure(text);
+        EXPECT_EQ(f.codeLine, 633u);
+        EXPECT_EQ(f.message, "Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; save it as "
+                             "UTF-8 to convert it");
+    }
+}
+
+// Control bytes in the quoted input, shown escaped when the tool asks (for a
+// terminal).
+TEST(ReaderErrors, QuotedControlsEscapedOnRequest) {
+    std::string text = "{a: \x1B[2J\x7F\t;}";
+    MemoryFile raw(text), escaped(text);
+    MemoryFile out;
+    auto message = [&](MemoryFile& in, bool escape) {
+        try {
+            convertTextToRbf(&in, &out, {.escapeQuotedControls = escape});
+        } catch (QuorException* e) {
+            std::string m = e->message.toUtf8();
+            delete e;
+            return m;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message(raw, false), at(1, "\x1B[2J\x7F\t;}", "Invalid character (was expecting a value)"));
+    EXPECT_EQ(message(escaped, true), at(1, "\\x1B[2J\\x7F\t;}", "Invalid character (was expecting a value)"));
+}
+
 TEST(ReaderErrors, ATokenPastTheBufferBoundIsRefused) {
     std::string text = "{a: \"" + std::string(5000, 'x') + "\";}";
     MemoryFile input(text);

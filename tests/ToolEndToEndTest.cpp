@@ -2,6 +2,8 @@
 // status and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,13 +29,14 @@ const std::string kProgram = fs::path(HALVANE_BINARY).filename().string();
 
 std::string usage(const std::string& program) {
     return "Expected an input filename. Command format is:\n" + program +
-           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c]\n"
+           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e]\n"
            "  -i; file to read from, either a .rbf file or a .txt file\n"
            "  -o; file to write to, either a .rbf file or a .txt file\n"
            "      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n"
            "  -L; infile is a file containing a list of input files (one per line)\n"
            "  -q; quiet output to console\n"
            "  -v; verbose output to console\n"
+           "  -e; exact floats: each float keeps its 32 bits through text and back\n"
            "  Options for writing text files:\n"
            "  -p; path seperator to use (defaults to vertical bar)\n"
            "  -u; UCS file to use to comment number values\n"
@@ -302,6 +305,50 @@ TEST_F(Tool, StatisticsWhenVerbose) {
     ToolRun failed = run({"-v", "-i", "bad.txt"});
     EXPECT_EQ(failed.status, reportedStatus(-10));
     EXPECT_EQ(failed.out, kBanner + kToRbf);
+}
+
+// The UCS table being read is protected like the input: a given or derived
+// output that is the UCS file is refused, and the file keeps its bytes.
+TEST_F(Tool, OutputThatIsTheUcsFileIsRefused) {
+    const std::string ucs = "150\tFoo\n";
+    put("names.ucs", ucs);
+    put("units.rbf", buildRbf(unitTree()));
+    ToolRun given = run({"-i", "units.rbf", "-u", "names.ucs", "-o", "names.ucs"});
+    EXPECT_EQ(given.status, reportedStatus(-10));
+    EXPECT_EQ(given.out, kBanner);
+    EXPECT_EQ(given.err, "Cannot open output file 'names.ucs' as it is the input file 'names.ucs'\n");
+    EXPECT_EQ(get("names.ucs"), ucs);
+
+    // A derived output: names.rbf becomes names.txt, which is the UCS file.
+    put("names.txt", ucs);
+    put("names.rbf", buildRbf(unitTree()));
+    ToolRun derived = run({"-i", "names.rbf", "-u", "names.txt"});
+    EXPECT_EQ(derived.status, reportedStatus(-10));
+    EXPECT_EQ(derived.err, "Cannot open output file 'names.txt' as it is the input file 'names.txt'\n");
+    EXPECT_EQ(get("names.txt"), ucs);
+}
+
+// With -e every float keeps its bits through text and back, infinities and
+// NaN included; without it the text is as it always was.
+TEST_F(Tool, ExactFloatsRoundTrip) {
+    const float values[] = {1.00000012f, 16777215.0f, 1e-45f, -0.0f, 3.4028235e38f, 0.1f,
+                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    std::vector<FakeNode> entries;
+    for (float v : values) entries.push_back(fakeFloat("f", v));
+    std::string rbf = buildRbf(fakeTable("", entries));
+    put("floats.rbf", rbf);
+    ASSERT_EQ(run({"-q", "-e", "-i", "floats.rbf", "-o", "floats.txt"}).status, 0);
+    EXPECT_EQ(get("floats.txt"),
+              "-- Made by Halvane\r\n{\r\n| f: 1.0000001f;\r\n| f: 1.6777215e+007f;\r\n| f: 1e-045f;\r\n"
+              "| f: -0f;\r\n| f: 3.4028235e+038f;\r\n| f: 0.1f;\r\n| f: inf;\r\n| f: -inf;\r\n| f: nan;\r\n};\r\n");
+    ASSERT_EQ(run({"-q", "-e", "-i", "floats.txt", "-o", "again.rbf"}).status, 0);
+    EXPECT_EQ(get("again.rbf"), rbf);
+
+    ASSERT_EQ(run({"-q", "-i", "floats.rbf", "-o", "plain.txt"}).status, 0);
+    EXPECT_NE(get("plain.txt").find("| f: 1f;\r\n| f: 1.677722e+007f;"), std::string::npos);
+    ToolRun refused = run({"-q", "-i", "plain.txt", "-o", "plain.rbf"});
+    EXPECT_EQ(refused.status, reportedStatus(-10)) << "inf and nan are refused without -e";
 }
 
 TEST_F(Tool, FilesThatCannotOpen) {

@@ -11,6 +11,8 @@ RbfStatistics convertTextToRbf(IFile* input, IFile* output, const RbfWriteSettin
     // reader (its buffer and open-table stack) before the writer.
     auto writer = std::make_unique<RbfWriter>();
     TextAttributeReader reader(input, writer.get());
+    reader.exactFloats = settings.exactFloats;
+    reader.escapeQuotedControls = settings.escapeQuotedControls;
 
     if (!settings.cacheData) writer->setCachingEnabled(false);
     writer->initialise();

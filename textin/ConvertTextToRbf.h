@@ -11,6 +11,8 @@
 struct RbfWriteSettings {
     bool cacheData = true;   // store identical strings, data items and tables once
     bool altLayout = false;  // write the canonical (alternative) layout
+    bool exactFloats = false;  // floats correctly rounded; "inf", "-inf", "nan" read
+    bool escapeQuotedControls = false;  // error quotes show control bytes as \xNN
 };
 
 // What the writer built, for the tool's statistics.

@@ -1,8 +1,11 @@
 #include "textin/NumberScanner.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "attrlib/IAttributeBuilder.h"
+#include "textin/ByteClass.h"
 #include "textin/TextAttributeReader.h"
 
 namespace {
@@ -20,71 +23,139 @@ uint32_t powerOfTen(uint32_t e) {
     return e % 2 ? power * 10 : power;
 }
 
+// Where the parts of a number lie, as offsets from its first byte (the '-'
+// when there is one).
+struct NumberText {
+    bool negative = false;
+    int32_t digitsAt = 0;  // the integer digits
+    int32_t digits = 0;
+    bool fractional = false;
+    float fraction = 0;  // the fraction's digits as the step-by-step arithmetic sums them
+    bool allZero = true; // every digit of the integer part and fraction is 0
+    bool hasExponent = false;
+    int32_t exponent = 0;  // wrapped to 32 bits
+    int32_t end = 0;       // just past the exponent, before any 'f'
+};
+
 // Every step is evaluated in double precision and rounded to single precision
 // where its result is kept. The order of the steps is part of the result.
-float floatValue(InputBuffer& input, int32_t digits, bool negative, bool fractional, float fraction,
-                 bool hasExponent, int32_t exponent) {
+// A zero mantissa stays zero, with its sign, whatever the exponent: zero
+// times an overflowed power of ten would otherwise be NaN.
+float stepwiseFloat(InputBuffer& input, const NumberText& n) {
     float value = 0;
-    for (int32_t j = 0; j < digits; ++j) {
+    for (int32_t j = n.digitsAt; j < n.digitsAt + n.digits; ++j) {
         value = float(double(value) * 10.0);
         value = float(double(value) + double(input[j] - '0'));
     }
-    if (fractional) value = float(double(value) + double(fraction));
-    if (negative) value = -value;
-    if (hasExponent) {
+    if (n.fractional) value = float(double(value) + double(n.fraction));
+    if (n.negative) value = -value;
+    if (n.hasExponent && value != 0) {
         float ln10 = float(std::log(10.0));
-        float power = float(double(ln10) * double(exponent));
+        float power = float(double(ln10) * double(n.exponent));
         float scale = float(std::exp(double(power)));
         value = float(double(scale) * double(value));
     }
     return value;
 }
 
-int32_t integerValue(InputBuffer& input, int32_t digits, bool negative, bool hasExponent, int32_t exponent) {
+// The float nearest the decimal text, ties to even, the exponent taken as
+// written (not wrapped). Values beyond the largest float are infinite,
+// values below half the smallest denormal are zero, both with their sign.
+float exactFloat(InputBuffer& input, const NumberText& n) {
+    const float sign = n.negative ? -1.0f : 1.0f;
+    if (n.allZero) return sign * 0.0f;
+    const char* text = input.data();
+    float value = 0;
+    std::from_chars_result r = std::from_chars(text, text + n.end, value, std::chars_format::general);
+    if (r.ec == std::errc()) return value;
+    // Out of range: the side is that of the decimal's magnitude, the place
+    // of its first significant digit plus the exponent as written.
+    int64_t magnitude = 0;
+    int32_t j = n.digitsAt;
+    while (j < n.digitsAt + n.digits && input[j] == '0') ++j;
+    if (j < n.digitsAt + n.digits) {
+        magnitude = n.digitsAt + n.digits - j;
+    } else {
+        j = n.digitsAt + n.digits + 1;  // past the point
+        while (input[j] == '0') ++j;
+        magnitude = -int64_t(j - (n.digitsAt + n.digits + 1));
+    }
+    int64_t exponent = 0;
+    if (n.hasExponent) {
+        int32_t k = n.digitsAt + n.digits;
+        while (input[k] != 'e' && input[k] != 'E') ++k;
+        ++k;
+        bool down = input[k] == '-';
+        if (input[k] == '+' || input[k] == '-') ++k;
+        for (; k < n.end; ++k) {
+            exponent = exponent * 10 + (input[k] - '0');
+            if (exponent > (int64_t(1) << 40)) exponent = int64_t(1) << 40;
+        }
+        if (down) exponent = -exponent;
+    }
+    return magnitude + exponent > 0 ? sign * std::numeric_limits<float>::infinity() : sign * 0.0f;
+}
+
+int32_t integerValue(InputBuffer& input, const NumberText& n) {
     uint32_t value = 0;
-    for (int32_t j = 0; j < digits; ++j) value = value * 10 + uint32_t(input[j] - '0');
-    if (negative) value = 0u - value;
-    if (!hasExponent) return int32_t(value);
-    if (exponent >= 0) return int32_t(value * powerOfTen(uint32_t(exponent)));
+    for (int32_t j = n.digitsAt; j < n.digitsAt + n.digits; ++j) value = value * 10 + uint32_t(input[j] - '0');
+    if (n.negative) value = 0u - value;
+    if (!n.hasExponent) return int32_t(value);
+    if (n.exponent >= 0) return int32_t(value * powerOfTen(uint32_t(n.exponent)));
     // 10^10 and beyond exceed 32 bits, so any 32-bit value truncates to 0.
-    if (exponent <= -10) return 0;
-    return int32_t(value) / int32_t(powerOfTen(uint32_t(-exponent)));
+    if (n.exponent <= -10) return 0;
+    return int32_t(value) / int32_t(powerOfTen(uint32_t(-n.exponent)));
+}
+
+// "inf" after a '-' (exact floats only), not followed by a key byte.
+bool infinityAt(InputBuffer& input, int32_t j) {
+    return byteAt(input, j, 'i') && byteAt(input, j + 1, 'n') && byteAt(input, j + 2, 'f') &&
+           !(input.ensure(j + 3) && isKeyByte(input[j + 3]));
 }
 
 }  // namespace
 
 void scanNumber(TextAttributeReader& reader) {
     InputBuffer& input = reader.input;
-    bool negative = false;
-    if (input.ensure(0) && input[0] == '-') {
-        input.advance(1);
-        negative = true;
+    NumberText n;
+    int32_t j = 0;
+    if (byteAt(input, 0, '-')) {
+        n.negative = true;
+        j = 1;
+    }
+    n.digitsAt = j;
+    while (digitAt(input, j)) {
+        if (input[j] != '0') n.allZero = false;
+        ++j;
+    }
+    n.digits = j - n.digitsAt;
+    if (n.digits == 0) {
+        if (reader.exactFloats && n.negative && infinityAt(input, j)) {
+            reader.builder->setValueFloat(-std::numeric_limits<float>::infinity());
+            input.advance(j + 3);
+            reader.state = ExpectTerminator;
+            return;
+        }
+        input.advance(j);
+        reader.raiseError(u"Expected number after minus sign");
     }
 
-    int32_t j = 0;
-    while (digitAt(input, j)) ++j;
-    const int32_t digits = j;
-    if (digits == 0) reader.raiseError(u"Expected number after minus sign");
-
-    bool fractional = false;
-    float fraction = 0;
     if (byteAt(input, j, '.')) {
         ++j;
-        fractional = true;
+        n.fractional = true;
         float factor = 0.1f;
         while (digitAt(input, j)) {
             int d = input[j] - '0';
-            fraction = float(double(d) * double(factor) + double(fraction));
+            if (d != 0) n.allZero = false;
+            n.fraction = float(double(d) * double(factor) + double(n.fraction));
             factor = float(double(factor) * double(0.1f));
             ++j;
         }
     }
 
-    bool hasExponent = false;
-    int32_t exponent = 0;
     if (byteAt(input, j, 'e') || byteAt(input, j, 'E')) {
         ++j;
-        hasExponent = true;
+        n.hasExponent = true;
         bool negativeExponent = false;
         if (byteAt(input, j, '+')) {
             ++j;
@@ -95,21 +166,24 @@ void scanNumber(TextAttributeReader& reader) {
         uint32_t wrapped = 0;
         while (digitAt(input, j)) wrapped = wrapped * 10 + uint32_t(input[j++] - '0');
         if (negativeExponent) wrapped = 0u - wrapped;
-        exponent = int32_t(wrapped);
+        n.exponent = int32_t(wrapped);
     }
+    n.end = j;
 
     bool isFloat = false;
     if (byteAt(input, j, 'f') || byteAt(input, j, 'F')) {
         ++j;
         isFloat = true;
     }
-    if (fractional && !isFloat)
+    if (n.fractional && !isFloat) {
+        input.advance(n.negative ? 1 : 0);
         reader.raiseError(u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
+    }
 
     if (isFloat)
-        reader.builder->setValueFloat(floatValue(input, digits, negative, fractional, fraction, hasExponent, exponent));
+        reader.builder->setValueFloat(reader.exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
     else
-        reader.builder->setValueInteger(integerValue(input, digits, negative, hasExponent, exponent));
+        reader.builder->setValueInteger(integerValue(input, n));
     input.advance(j);
     reader.state = ExpectTerminator;
 }

@@ -1,6 +1,8 @@
 #include "textin/TextAttributeReader.h"
 
+#include <bit>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "attrlib/ConverterRecords.h"
@@ -77,6 +79,7 @@ void TextAttributeReader::parse() {
 }
 
 void TextAttributeReader::readAll() {
+    skipByteOrderMark();
     while (input.ensure(0)) {
         ByteClass cls = kByteClass[input[0]];
         switch (cls) {
@@ -98,6 +101,9 @@ void TextAttributeReader::readAll() {
                 break;
             case ByteClass::BoolLetter:
                 if (state == ExpectValue && readBoolean()) continue;
+                break;
+            case ByteClass::KeyLetter:
+                if (state == ExpectValue && exactFloats && readSpecialFloat()) continue;
                 break;
             default:
                 break;
@@ -164,21 +170,52 @@ void TextAttributeReader::skipLayout() {
 void TextAttributeReader::raiseError(const char16_t* message) {
     // Quote at most 20 bytes; the formatter also stops at a zero byte.
     int32_t shown = input.available() < 20 ? input.available() : 20;
+    QuorString quoted = QuorFormat(u"%.20S", std::string_view(input.data(), size_t(shown)));
+    if (escapeQuotedControls) quoted = quoted.escapeControls();
     throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
-                            u"Error while reading text file; on line %li, at \"%.20S\":\n%s %s",
-                            line, std::string_view(input.data(), size_t(shown)), message, kExpectation[state]);
+                            u"Error while reading text file; on line %li, at \"%s\":\n%s %s", line, quoted, message,
+                            kExpectation[state]);
+}
+
+bool TextAttributeReader::startsWith(std::string_view word) {
+    for (int32_t i = 0; i < int32_t(word.size()); ++i)
+        if (!input.ensure(i) || input[i] != uint8_t(word[size_t(i)])) return false;
+    return true;
+}
+
+// An editor's UTF-8 mark is skipped; its UTF-16 marks mean the text is in
+// an encoding the reader does not read, which is better said than shown as
+// an invalid character.
+void TextAttributeReader::skipByteOrderMark() {
+    if (startsWith("\xEF\xBB\xBF")) {
+        input.advance(3);
+    } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+        throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
+                                u"Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; "
+                                u"save it as UTF-8 to convert it");
+    }
+}
+
+bool TextAttributeReader::readSpecialFloat() {
+    float value;
+    if (startsWith("inf"))
+        value = std::numeric_limits<float>::infinity();
+    else if (startsWith("nan"))
+        value = std::bit_cast<float>(uint32_t(0x7FC00000));  // the one NaN the file keeps
+    else
+        return false;
+    if (input.ensure(3) && isKeyByte(input[3])) return false;  // a longer word
+    builder->setValueFloat(value);
+    input.advance(3);
+    state = ExpectTerminator;
+    return true;
 }
 
 bool TextAttributeReader::readBoolean() {
-    auto matches = [this](std::string_view word) {
-        for (int32_t i = 0; i < int32_t(word.size()); ++i)
-            if (!input.ensure(i) || input[i] != uint8_t(word[size_t(i)])) return false;
-        return true;
-    };
-    if (matches("true")) {
+    if (startsWith("true")) {
         builder->setValueBoolean(true);
         input.advance(4);
-    } else if (matches("false")) {
+    } else if (startsWith("false")) {
         builder->setValueBoolean(false);
         input.advance(5);
     } else {

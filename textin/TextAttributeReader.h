@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "attrlib/IFile.h"
@@ -38,6 +39,12 @@ struct TextAttributeReader {
     int32_t line = 1;                  // advanced by the line feeds that parse() consumes
     std::vector<int32_t> tableLines;   // the line of each open '{', innermost last
     eReaderState state = ExpectValue;
+    // Floats read with correct rounding, and "inf", "-inf" and "nan" read as
+    // values; otherwise the step-by-step arithmetic, and those words refused.
+    bool exactFloats = false;
+    // Control bytes in the input an error quotes are shown as \xNN (for a
+    // terminal); otherwise quoted as they are.
+    bool escapeQuotedControls = false;
 
     // `maxTokenBytes` bounds the input buffer (see InputBuffer).
     TextAttributeReader(IFile* file, IAttributeBuilder* builder, int32_t maxTokenBytes = kInputBufferMaxCapacity);
@@ -51,7 +58,10 @@ struct TextAttributeReader {
 
 private:
     void readAll();
+    bool startsWith(std::string_view word);
     bool readBoolean();
+    bool readSpecialFloat();
+    void skipByteOrderMark();
     void readKey();
     void skipLayout();
     void skipComment();

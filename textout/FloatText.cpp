@@ -36,9 +36,8 @@ char* formatExactShort(double value, char* out) {
     return nullptr;
 }
 
-}  // namespace
-
-char* formatFloat(float value, char* out) {
+// Infinities and NaNs, the same in both styles; null for a finite value.
+char* formatNonFinite(float value, char* out) {
     if (std::isnan(value)) {
         std::memcpy(out, "nan", 3);
         return out + 3;
@@ -48,6 +47,28 @@ char* formatFloat(float value, char* out) {
         std::memcpy(out, "inf", 3);
         return out + 3;
     }
+    return nullptr;
+}
+
+// Widens the exponent of the text [out, end) to three digits; returns the new end.
+char* widenExponent(char* out, char* end) {
+    char* e = static_cast<char*>(std::memchr(out, 'e', static_cast<size_t>(end - out)));
+    if (!e) return end;
+    char* digits = e + 2;  // past the sign, which is always present
+    long width = end - digits;
+    if (width < 3) {
+        long pad = 3 - width;
+        std::memmove(digits + pad, digits, static_cast<size_t>(width));
+        std::memset(digits, '0', static_cast<size_t>(pad));
+        end += pad;
+    }
+    return end;
+}
+
+}  // namespace
+
+char* formatFloat(float value, char* out) {
+    if (char* end = formatNonFinite(value, out)) return end;
     if (char* end = formatExactShort(value, out)) {
         *end++ = 'f';
         return end;
@@ -55,17 +76,48 @@ char* formatFloat(float value, char* out) {
     // Widened to double, general form with precision 7 is exactly the
     // classic "%.7g"; only the exponent width differs.
     char* end = std::to_chars(out, out + kFloatTextMax, static_cast<double>(value), std::chars_format::general, 7).ptr;
-    char* e = static_cast<char*>(std::memchr(out, 'e', static_cast<size_t>(end - out)));
-    if (e) {
-        char* digits = e + 2;  // past the sign, which is always present
-        long width = end - digits;
-        if (width < 3) {
-            long pad = 3 - width;
-            std::memmove(digits + pad, digits, static_cast<size_t>(width));
-            std::memset(digits, '0', static_cast<size_t>(pad));
-            end += pad;
-        }
-    }
+    end = widenExponent(out, end);
     *end++ = 'f';
     return end;
+}
+
+char* formatFloatExact(float value, char* out) {
+    if (char* end = formatNonFinite(value, out)) return end;
+    // The shortest digits come in exponent form ("-1.2345678e-05"); that
+    // decides the form, as "%g" decides it.
+    char digits[kFloatTextMax];
+    char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    char* e = static_cast<char*>(std::memchr(digits, 'e', static_cast<size_t>(end - digits)));
+    int exponent = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exponent);
+    if (exponent < -4 || exponent > 6) {
+        size_t length = static_cast<size_t>(end - digits);
+        std::memcpy(out, digits, length);
+        end = widenExponent(out, out + length);
+        *end++ = 'f';
+        return end;
+    }
+    // Fixed form: the significant digits with the point moved.
+    const char* p = digits;
+    if (*p == '-') *out++ = *p++;
+    char significant[10];
+    int count = 0;
+    for (; p < e; ++p)
+        if (*p != '.') significant[count++] = *p;
+    if (exponent < 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = exponent + 1; i < 0; ++i) *out++ = '0';
+        std::memcpy(out, significant, static_cast<size_t>(count));
+        out += count;
+    } else {
+        for (int i = 0; i <= exponent; ++i) *out++ = i < count ? significant[i] : '0';
+        if (count > exponent + 1) {
+            *out++ = '.';
+            std::memcpy(out, significant + exponent + 1, static_cast<size_t>(count - exponent - 1));
+            out += count - exponent - 1;
+        }
+    }
+    *out++ = 'f';
+    return out;
 }

@@ -6,9 +6,15 @@
 // fails instead of giving a wrong number.
 #pragma once
 
-// Longest text formatFloat writes: "-1.234567e-045f".
-inline constexpr int kFloatTextMax = 16;
+// Longest text formatFloat or formatFloatExact writes: "-1.2345678e-045f".
+inline constexpr int kFloatTextMax = 17;
 
 // Writes the text at `out` (at least kFloatTextMax bytes) and returns its end.
 // No allocation and no locale.
 char* formatFloat(float value, char* out);
+
+// The same style with the shortest digits that read back, correctly
+// rounded, to the same 32 bits: fixed form for decimal exponents from -4 to
+// 6, else the exponent form. Infinities are "inf" and "-inf"; every NaN is
+// "nan".
+char* formatFloatExact(float value, char* out);

@@ -70,7 +70,8 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
             break;
         }
         case eAttributeFloat: {
-            char* end = formatFloat(value->getValueFloat(), scratch);
+            float x = value->getValueFloat();
+            char* end = settings.exactFloats ? formatFloatExact(x, scratch) : formatFloat(x, scratch);
             std::memcpy(end, ";\r\n", 3);
             out.write(scratch, static_cast<uint32_t>(end + 3 - scratch));
             break;

@@ -10,4 +10,5 @@ struct TextWriterSettings {
     bool sortValues = true;      // each table's entries by key text; else file order
     UcsFile* ucsFile = nullptr;  // not owned; integers it names get a comment
     int32_t ucsThreshold = 100;  // only integers from here up are looked up
+    bool exactFloats = false;    // shortest text that reads back to the same bits
 };

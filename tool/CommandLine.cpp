@@ -9,6 +9,7 @@ namespace {
 bool applyFlag(char16_t letter, ConverterOptions& options) {
     switch (letter) {
         case u'L': options.listMode = true; return true;
+        case u'e': options.exactFloats = true; return true;
         case u'q': options.verbosity = 2; return true;
         case u'v': options.verbosity = 0; return true;
         case u's': options.sortValues = false; return true;

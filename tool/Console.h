@@ -10,6 +10,16 @@
 
 void consoleWrite(std::FILE* stream, const QuorString& text);
 
+// Whether `stream` shows on a terminal (a console on Windows).
+bool consoleIsTerminal(std::FILE* stream);
+
+// A file name as shown in console text: with its control characters escaped
+// when the text goes to a terminal, so that a name cannot steer it; as it is
+// when the text goes to a file or a pipe.
+inline QuorString shownName(const QuorString& name, bool toTerminal) {
+    return toTerminal ? name.escapeControls() : name;
+}
+
 // Standard output, unless quiet (verbosity 2 or more).
 template <class... Args>
 void consolePrint(QuorFormatFor<Args...> format, const Args&... args) {

@@ -41,6 +41,12 @@ void writeBytes(HANDLE h, const QuorString& text) {
 
 }  // namespace
 
+bool consoleIsTerminal(std::FILE* stream) {
+    DWORD mode;
+    HANDLE h = streamHandle(stream);
+    return h != INVALID_HANDLE_VALUE && h != nullptr && GetConsoleMode(h, &mode);
+}
+
 void consoleWrite(std::FILE* stream, const QuorString& text) {
     // Whatever the C runtime still holds for this stream goes first.
     std::fflush(stream);

@@ -11,19 +11,23 @@
 
 namespace {
 
-// Opening the output truncates it, so it must be neither the file being read
-// nor the list being worked through. Most outputs do not exist yet, and one
-// look at the output settles those.
+QuorString shown(const QuorString& name) { return shownName(name, gConverterOptions.errorsToTerminal); }
+
+// Opening the output truncates it, so it must be neither a file being read
+// (the input, the loaded UCS table) nor the list being worked through. Most
+// outputs do not exist yet, and one look at the output settles those.
 bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName) {
     FileIdentity output, source;
     if (!identifyFile(outputName, output)) return false;
-    if (identifyFile(inputPath, source) && source == output) {
-        errorPrint(u"Cannot open output file '%s' as it is the input file '%s'\n", outputName, inputPath);
+    const QuorString* reads[] = {&inputPath, &gConverterOptions.ucsPath};
+    for (const QuorString* read : reads) {
+        if (read->isEmpty() || !identifyFile(*read, source) || source != output) continue;
+        errorPrint(u"Cannot open output file '%s' as it is the input file '%s'\n", shown(outputName), shown(*read));
         return true;
     }
     if (gConverterOptions.listMode && identifyFile(gConverterOptions.inputPath, source) && source == output) {
-        errorPrint(u"Cannot open output file '%s' as it is the list file '%s'\n", outputName,
-                   gConverterOptions.inputPath);
+        errorPrint(u"Cannot open output file '%s' as it is the list file '%s'\n", shown(outputName),
+                   shown(gConverterOptions.inputPath));
         return true;
     }
     return false;
@@ -45,14 +49,14 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath) {
     std::unique_ptr<IFile> input(QuorOpenFileNoThrow(inputPath, eFileOpenRead));
     if (!input) {
         // The output is left untouched: nothing could be written to it.
-        errorPrint(u"Cannot open input file '%s'\n", inputPath);
+        errorPrint(u"Cannot open input file '%s'\n", shown(inputPath));
         return false;
     }
     QuorString outputName = outputPath.isEmpty() ? deriveOutputName(inputPath) : outputPath;
     if (wouldOverwriteSource(inputPath, outputName)) return false;
     std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenWrite));
     if (!output) {
-        errorPrint(u"Cannot open output file '%s'\n", outputName);
+        errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
         return false;
     }
     if (isRbfPath(inputPath)) {

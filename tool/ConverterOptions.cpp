@@ -8,9 +8,15 @@ TextWriterSettings textWriterSettings(const ConverterOptions& options) {
     settings.sortValues = options.sortValues;
     settings.ucsFile = options.ucsFile;
     settings.ucsThreshold = options.ucsThreshold;
+    settings.exactFloats = options.exactFloats;
     return settings;
 }
 
 RbfWriteSettings rbfWriteSettings(const ConverterOptions& options) {
-    return RbfWriteSettings{options.cacheData, options.altLayout};
+    RbfWriteSettings settings;
+    settings.cacheData = options.cacheData;
+    settings.altLayout = options.altLayout;
+    settings.exactFloats = options.exactFloats;
+    settings.escapeQuotedControls = options.errorsToTerminal;
+    return settings;
 }

@@ -22,6 +22,9 @@ struct ConverterOptions {
     bool cacheData = true;         // -c and -R clear
     bool altLayout = false;        // -R sets
     bool listMode = false;         // -L sets
+    bool exactFloats = false;      // -e sets
+    bool errorsToTerminal = false; // standard error is a terminal (found at start)
+    bool outputToTerminal = false; // standard output is a terminal (found at start)
 };
 
 extern ConverterOptions gConverterOptions;

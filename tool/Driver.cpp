@@ -28,6 +28,8 @@ int halvaneMain(int argc, const char16_t* const* argv) {
     ConverterOptions& options = gConverterOptions;
     if (int code = parseCommandLine(argc, argv, options)) return code;
 
+    options.errorsToTerminal = consoleIsTerminal(stderr);
+    options.outputToTerminal = consoleIsTerminal(stdout);
     consolePrint(u"** Halvane **\n");
     if (options.inputPath.isEmpty()) {
         printUsage(argc > 0 ? QuorString(argv[0]) : QuorString());

@@ -29,7 +29,7 @@ bool runListMode() {
     while (!reader.atEnd) {
         QuorString name = listedName(reader.readLine());
         if (name.isEmpty()) continue;
-        consolePrint(u"%s\n", name);
+        consolePrint(u"%s\n", shownName(name, gConverterOptions.outputToTerminal));
         if (!convertFile(name, gConverterOptions.outputPath)) success = false;
     }
     return success;

@@ -10,7 +10,7 @@ QuorString programName(const QuorString& programPath) {
 
 void printUsage(const QuorString& programPath) {
     errorPrint(u"Expected an input filename. Command format is:\n");
-    errorPrint(u"%s -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c]\n",
+    errorPrint(u"%s -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e]\n",
                programName(programPath));
     errorPrint(u"  -i; file to read from, either a .rbf file or a .txt file\n");
     errorPrint(u"  -o; file to write to, either a .rbf file or a .txt file\n");
@@ -18,6 +18,7 @@ void printUsage(const QuorString& programPath) {
     errorPrint(u"  -L; infile is a file containing a list of input files (one per line)\n");
     errorPrint(u"  -q; quiet output to console\n");
     errorPrint(u"  -v; verbose output to console\n");
+    errorPrint(u"  -e; exact floats: each float keeps its 32 bits through text and back\n");
     errorPrint(u"  Options for writing text files:\n");
     errorPrint(u"  -p; path seperator to use (defaults to vertical bar)\n");
     errorPrint(u"  -u; UCS file to use to comment number values\n");

@@ -44,6 +44,9 @@ public:
     QuorString afterLast(char16_t ch) const;
     // Copy without leading and trailing white space (space, tab, CR, LF, VT, FF).
     QuorString trimWhitespace() const;
+    // The text with each control character (below 32 but tab, and 127) as
+    // \xNN, so that showing it on a terminal cannot steer the terminal.
+    QuorString escapeControls() const;
     // 0 when equal ignoring ASCII case; otherwise the sign of the first difference.
     int compareCaseless(const QuorString& other) const;
     int compareCaseless(const char* narrow) const;
