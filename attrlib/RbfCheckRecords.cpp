@@ -18,19 +18,19 @@ public:
         uint64_t size = image.stringBytes;
         uint64_t at = 0;
         while (at < size) {
-            if (size - at < 4)
+            if (size - at < kRbfStringLengthSize)
                 throw new QuorException(kSource, __LINE__, nullptr,
                                         u"the string block (%lu bytes) ends inside the length of the string entry "
                                         u"at offset %lu",
                                         size, at);
             uint32_t length = rbfLe32(image.block + at);
-            if (length > size - at - 4)
+            if (length > size - at - kRbfStringLengthSize)
                 throw new QuorException(kSource, __LINE__, nullptr,
                                         u"the string entry at offset %lu claims %lu bytes, but only %lu bytes of the "
                                         u"string block follow its length",
-                                        at, length, size - at - 4);
+                                        at, length, size - at - kRbfStringLengthSize);
             bits_[at / 64] |= uint64_t(1) << (at % 64);
-            at += 4 + uint64_t(length);
+            at += kRbfStringLengthSize + uint64_t(length);
         }
     }
 

@@ -1,6 +1,7 @@
 // The table and value views that a loaded RBF file hands out. They read the
 // loaded bytes directly; load() has checked every reference they follow.
 #include <bit>
+#include <iterator>
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/QuorException.h"
@@ -17,7 +18,7 @@ constexpr uint32_t kAhead = 8;
 
 const char* typeName(uint32_t type) {
     static const char* const names[] = {"string", "boolean", "table", "float", "integer"};
-    return type < 5 ? names[type] : "unknown";
+    return type < std::size(names) ? names[type] : "unknown";
 }
 
 class RbfValueView final : public IAttributeValue {

@@ -34,9 +34,10 @@ uint32_t RbfWriter::Impl::rootTable() {
 uint64_t RbfWriter::Impl::bytesSaved() const {
     // Both files hold the same header and key records, so only the other
     // sections differ.
-    uint64_t plain = 8 * plainTables + 4 * plainIndex + 12 * plainItems + plainStringBytes;
-    uint64_t actual = 8 * uint64_t(tables.size()) + 4 * uint64_t(index.size()) + 12 * uint64_t(items.size()) +
-                      uint64_t(block.size());
+    uint64_t plain = kRbfTableSize * plainTables + kRbfIndexSize * plainIndex + kRbfDataSize * plainItems +
+                     plainStringBytes;
+    uint64_t actual = kRbfTableSize * uint64_t(tables.size()) + kRbfIndexSize * uint64_t(index.size()) +
+                      kRbfDataSize * uint64_t(items.size()) + uint64_t(block.size());
     return plain - actual;
 }
 
@@ -155,7 +156,7 @@ void RbfWriter::setTable() {
     if (w.valueType == Impl::kString) {
         uint32_t length = static_cast<uint32_t>(w.pendingString.size());
         stored = w.addString(w.pendingString.data(), length, w.caching);
-        w.plainStringBytes += uint64_t(4) + length;
+        w.plainStringBytes += kRbfStringLengthSize + uint64_t(length);
     }
     if (w.caching)
         w.queueItem(key, w.valueType, stored);

@@ -36,7 +36,7 @@ uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
     key = static_cast<uint32_t>(keyTexts.size());
     keyTexts.push_back(offset);
     keyIndex.insert(key);
-    plainStringBytes += uint64_t(4) + length;
+    plainStringBytes += kRbfStringLengthSize + uint64_t(length);
     return key;
 }
 
@@ -48,7 +48,7 @@ void RbfWriter::Impl::rebuildKeyIndex() {
 }
 
 uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shared) {
-    uint64_t entryBytes = uint64_t(4) + count;
+    uint64_t entryBytes = kRbfStringLengthSize + uint64_t(count);
     checkCount(block.size() + entryBytes, "bytes of strings");
     checkCount(stringCount + uint64_t(1), "strings");
     block.makeRoom(entryBytes);
@@ -64,8 +64,8 @@ uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shar
         stringOffsets.push_back(static_cast<uint32_t>(block.size()));
     }
     uint32_t offset = static_cast<uint32_t>(block.size());
-    const char length[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-    block.append(length, 4);
+    const char length[kRbfStringLengthSize] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    block.append(length, kRbfStringLengthSize);
     block.append(bytes, count);
     ++stringCount;
     return offset;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/IAttributeTable.h"
 #include "attrlib/LargeArray.h"
+#include "attrlib/RbfFormat.h"
 #include "attrlib/RbfHashIndex.h"
 #include "attrlib/RbfWriter.h"
 
@@ -145,5 +145,5 @@ struct RbfWriter::Impl {
 inline std::string_view RbfWriter::Impl::stringAt(uint32_t offset) const {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(block.data()) + offset;
     uint32_t length = at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
-    return std::string_view(block.data() + offset + 4, length);
+    return std::string_view(block.data() + offset + kRbfStringLengthSize, length);
 }
