@@ -10,8 +10,6 @@
 
 namespace {
 
-const char16_t* const kSource = u"attrlib/RbfRead";
-
 // Reads until `count` bytes arrived or the file ended; returns the count read.
 uint64_t readFully(IFile* file, unsigned char* to, uint64_t count) {
     uint64_t have = 0;
@@ -25,17 +23,17 @@ uint64_t readFully(IFile* file, unsigned char* to, uint64_t count) {
 
 void checkHeader(const unsigned char* h, uint64_t have) {
     if (have < kRbfHeaderSize)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file holds %lu bytes, too few for the %lu-byte RBF header", have, kRbfHeaderSize);
+        throw new QuorException(nullptr, u"the file holds %lu bytes, too few for the %lu-byte RBF header", have,
+                                kRbfHeaderSize);
     if (std::memcmp(h + kRbfSignatureAt, kRbfSignature, sizeof kRbfSignature) != 0)
-        throw new QuorException(kSource, __LINE__, nullptr, u"not an RBF file: the signature is wrong");
+        throw new QuorException(nullptr, u"not an RBF file: the signature is wrong");
     uint16_t version = rbfLe16(h + kRbfVersionAt), flags = rbfLe16(h + kRbfFlagsAt);
     if (version != kRbfVersion)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file is RBF version %lu, but only version %lu can be read", version, kRbfVersion);
+        throw new QuorException(nullptr, u"the file is RBF version %lu, but only version %lu can be read", version,
+                                kRbfVersion);
     if (flags & ~kRbfFlagCanonical)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the header's flags are %lu, but only bit 0 (the canonical layout) is known", flags);
+        throw new QuorException(nullptr, u"the header's flags are %lu, but only bit 0 (the canonical layout) is known",
+                                flags);
 }
 
 }  // namespace
@@ -57,9 +55,8 @@ void rbfReadImage(IFile* file, RbfImage& image) {
 
     int64_t known = file->size();
     if (known >= 0 && uint64_t(known) != size)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file is %lu bytes long, but its header describes %lu bytes", uint64_t(known),
-                                size);
+        throw new QuorException(nullptr, u"the file is %lu bytes long, but its header describes %lu bytes",
+                                uint64_t(known), size);
 
     // With the size known this is one allocation and one read. Otherwise the
     // buffer grows with what actually arrives, never past the header's size.
@@ -75,13 +72,11 @@ void rbfReadImage(IFile* file, RbfImage& image) {
         bytes.resizeForOverwrite(capacity);
     }
     if (have < size)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file is truncated: its header describes %lu bytes, but it holds only %lu", size,
-                                have);
+        throw new QuorException(
+            nullptr, u"the file is truncated: its header describes %lu bytes, but it holds only %lu", size, have);
     unsigned char probe;
     if (readFully(file, &probe, 1) != 0)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file goes on past the %lu bytes that its header describes", size);
+        throw new QuorException(nullptr, u"the file goes on past the %lu bytes that its header describes", size);
 
     image.bytes = std::move(bytes);
     image.size = size;

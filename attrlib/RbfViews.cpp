@@ -10,8 +10,6 @@
 
 namespace {
 
-const char16_t* const kSource = u"attrlib/RbfViews";
-
 // A walk reads each table's children in turn, each a data item somewhere
 // in the file: that many ahead are asked for as it goes.
 constexpr uint32_t kAhead = 8;
@@ -50,8 +48,8 @@ private:
     uint32_t valueOf(uint32_t wanted) {
         uint32_t type = image_.dataType(data_);
         if (type != wanted)
-            throw new QuorException(kSource, __LINE__, nullptr, u"data item %lu is of type %S, not %S", data_,
-                                    typeName(type), typeName(wanted));
+            throw new QuorException(nullptr, u"data item %lu is of type %S, not %S", data_, typeName(type),
+                                    typeName(wanted));
         return image_.dataValue(data_);
     }
 
@@ -80,8 +78,7 @@ public:
     uint32_t getChildCount() override { return count_; }
     IAttributeValue* getChild(uint32_t index) override {
         if (index >= count_)
-            throw new QuorException(kSource, __LINE__, nullptr, u"table %lu has %lu children, so no child %lu",
-                                    table_, count_, index);
+            throw new QuorException(nullptr, u"table %lu has %lu children, so no child %lu", table_, count_, index);
         if (index + kAhead < count_) image_.prefetchData(children_[index + kAhead]);
         return new RbfValueView(image_, children_[index]);
     }

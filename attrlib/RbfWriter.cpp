@@ -8,19 +8,11 @@
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriterImpl.h"
 
-namespace {
-
-const char16_t* const kSource = u"attrlib/RbfWriter";
-
-}  // namespace
-
 uint32_t RbfWriter::Impl::rootTable() {
     if (!open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot finish the tree: %lu tables are still open",
-                                open.size());
+        throw new QuorException(nullptr, u"Cannot finish the tree: %lu tables are still open", open.size());
     if (hasValue) {
-        if (valueType != kTable)
-            throw new QuorException(kSource, __LINE__, nullptr, u"The outermost value must be a table");
+        if (valueType != kTable) throw new QuorException(nullptr, u"The outermost value must be a table");
         return value;
     }
     uint32_t root = addTable(nullptr, 0, 1);
@@ -95,8 +87,8 @@ void RbfWriter::setValueBoolean(bool value) {
 
 void RbfWriter::setValueTable(uint32_t tableIndex) {
     if (tableIndex >= impl_->tables.size())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Table %lu does not exist; the writer holds %lu tables",
-                                tableIndex, impl_->tables.size());
+        throw new QuorException(nullptr, u"Table %lu does not exist; the writer holds %lu tables", tableIndex,
+                                impl_->tables.size());
     impl_->hasValue = true;
     impl_->valueType = Impl::kTable;
     impl_->value = tableIndex;
@@ -105,8 +97,7 @@ void RbfWriter::setValueTable(uint32_t tableIndex) {
 void RbfWriter::pushTable() {
     Impl& w = *impl_;
     if (w.open.size() >= kRbfMaxDepth)
-        throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
-                                kRbfMaxDepth);
+        throw new QuorException(nullptr, u"Tables are nested deeper than %lu levels", kRbfMaxDepth);
     w.resolveQueue();  // the outer table's items come before the new table's
     w.open.push_back({w.children.size(), w.pendingKey, 0, w.newKeyTexts.size()});
     w.pendingKey = Impl::kNone;
@@ -115,8 +106,7 @@ void RbfWriter::pushTable() {
 
 uint32_t RbfWriter::popTable() {
     Impl& w = *impl_;
-    if (w.open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot close a table: no table is open");
+    if (w.open.empty()) throw new QuorException(nullptr, u"Cannot close a table: no table is open");
     w.resolveQueue();
     const Impl::OpenTable& top = w.open.back();
     size_t count = w.children.size() - top.childStart;
@@ -133,16 +123,14 @@ uint32_t RbfWriter::popTable() {
 
 void RbfWriter::setTable() {
     Impl& w = *impl_;
-    if (w.open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot store an entry: no table is open");
+    if (w.open.empty()) throw new QuorException(nullptr, u"Cannot store an entry: no table is open");
     if (w.pendingKey == Impl::kNone || !w.hasValue)
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot store an entry: it needs both a key and a value");
+        throw new QuorException(nullptr, u"Cannot store an entry: it needs both a key and a value");
     uint32_t height = 0;
     if (w.valueType == Impl::kTable) {
         height = w.heights[w.value];
         if (w.open.size() + height > kRbfMaxDepth)
-            throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
-                                    kRbfMaxDepth);
+            throw new QuorException(nullptr, u"Tables are nested deeper than %lu levels", kRbfMaxDepth);
     }
     uint32_t key = w.pendingKey;
     if (key == Impl::kNewKey) {
@@ -170,7 +158,7 @@ void RbfWriter::setTable() {
 
 void RbfWriter::rewriteInAltLayout(RbfWriter* target) {
     if (target == nullptr || target == this)
-        throw new QuorException(kSource, __LINE__, nullptr, u"The alternative layout needs a second writer");
+        throw new QuorException(nullptr, u"The alternative layout needs a second writer");
     uint32_t root = impl_->rootTable();
     // The target builds caches of its own; this writer's are rebuilt from
     // its records should it be used again.
@@ -179,7 +167,7 @@ void RbfWriter::rewriteInAltLayout(RbfWriter* target) {
 }
 
 void RbfWriter::writeToFile(IFile* file, bool canonical) {
-    if (file == nullptr) throw new QuorException(kSource, __LINE__, nullptr, u"No file to write the RBF to");
+    if (file == nullptr) throw new QuorException(nullptr, u"No file to write the RBF to");
     uint32_t root = impl_->rootTable();
     if (canonical)
         impl_->writeCanonical(file, root);

@@ -6,14 +6,8 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfWriterImpl.h"
 
-namespace {
-
-const char16_t* const kSource = u"attrlib/RbfWriterCaches";
-
-}  // namespace
-
 void RbfWriter::Impl::tooMany(const char* what) {
-    throw new QuorException(kSource, __LINE__, nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
+    throw new QuorException(nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
 }
 
 uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
