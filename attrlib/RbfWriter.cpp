@@ -29,7 +29,7 @@ uint64_t RbfWriter::Impl::bytesSaved() const {
     uint64_t plain = kRbfTableSize * plainTables + kRbfIndexSize * plainIndex + kRbfDataSize * plainItems +
                      plainStringBytes;
     uint64_t actual = kRbfTableSize * uint64_t(tables.size()) + kRbfIndexSize * uint64_t(index.size()) +
-                      kRbfDataSize * uint64_t(items.size()) + uint64_t(block.size());
+                      kRbfDataSize * itemCount() + uint64_t(block.size());
     return plain - actual;
 }
 
@@ -177,15 +177,11 @@ void RbfWriter::writeToFile(IFile* file, bool canonical) {
 
 uint32_t RbfWriter::getTableCount() const { return static_cast<uint32_t>(impl_->tables.size()); }
 uint32_t RbfWriter::getKeyCount() const { return static_cast<uint32_t>(impl_->keyTexts.size()); }
-uint32_t RbfWriter::getDataCount() const {
-    impl_->resolveQueue();
-    return static_cast<uint32_t>(impl_->items.size());
-}
+uint32_t RbfWriter::getDataCount() const { return static_cast<uint32_t>(impl_->itemCount()); }
 uint32_t RbfWriter::getIndexCount() const { return static_cast<uint32_t>(impl_->index.size()); }
 uint32_t RbfWriter::getStringCount() const { return impl_->stringCount; }
 uint32_t RbfWriter::getStringBytes() const { return static_cast<uint32_t>(impl_->block.size()); }
 
 uint32_t RbfWriter::getBytesSavedByCaching() const {
-    impl_->resolveQueue();
     return static_cast<uint32_t>(std::min<uint64_t>(impl_->bytesSaved(), Impl::kMaxCount));
 }

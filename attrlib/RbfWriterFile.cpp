@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "attrlib/RbfOutput.h"
@@ -72,6 +73,7 @@ void putItems(RbfOutput& out, const Records& items) {
 }  // namespace
 
 void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
+    assert(queued == 0 && "no table is open, so no entry waits for its data item");
     RbfOutput out(file);
     Counts counts{static_cast<uint32_t>(tables.size()), static_cast<uint32_t>(index.size()),
                   static_cast<uint32_t>(items.size()), static_cast<uint32_t>(keyTexts.size()),
@@ -89,6 +91,7 @@ void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
 // breadth first, each table's children in key order, and every data item,
 // key and string entry at its first use on the way.
 void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
+    assert(queued == 0 && "no table is open, so no entry waits for its data item");
     // String entries lie back to back, so their offsets are sorted and an
     // entry's number is found by binary search.
     LargeArray<uint32_t> entryOffsets;

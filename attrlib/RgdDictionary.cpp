@@ -76,7 +76,7 @@ uint32_t RgdDictionary::asciiToHash(const char* bytes, uint32_t length) {
     uint32_t number = static_cast<uint32_t>(d.entries.size());
     d.entries.makeRoom(1);
     d.entries.push_back(Entry{d.store(bytes, length), length, hash});
-    d.index.insert(number);
+    d.index.insert(hash, number);
     return number;
 }
 
