@@ -13,8 +13,6 @@
 namespace {
 
 constexpr size_t kBlock = 64 * 1024;
-const char16_t* const kSource = u"attrlib/BufferedFile";
-
 // A list of files opens and closes an input and an output per entry. Their
 // blocks are kept for the next ones: freeing them each time made the heap
 // shrink and grow again per file, and fresh pages are dear.
@@ -55,13 +53,12 @@ public:
             }
         }
         QuorString reason;
-        if (!systemClose(file_, reason))
-            throw new QuorException(kSource, __LINE__, nullptr, u"Cannot close file '%s': %s", path_, reason);
+        if (!systemClose(file_, reason)) throw new QuorException(nullptr, u"Cannot close file '%s': %s", path_, reason);
     }
 
     size_t read(void* buffer, size_t itemSize, size_t count) override {
         if (!open_ || itemSize != 1) {
-            if (!open_) throw new QuorException(kSource, __LINE__, nullptr, u"Read from closed file '%s'", path_);
+            if (!open_) throw new QuorException(nullptr, u"Read from closed file '%s'", path_);
             return readItems(buffer, itemSize, count);
         }
         unsigned char* out = static_cast<unsigned char*>(buffer);
@@ -78,7 +75,7 @@ public:
     }
 
     void write(const void* buffer, size_t itemSize, size_t count) override {
-        if (!open_) throw new QuorException(kSource, __LINE__, nullptr, u"Write to closed file '%s'", path_);
+        if (!open_) throw new QuorException(nullptr, u"Write to closed file '%s'", path_);
         size_t n = itemSize * count;
         const unsigned char* in = static_cast<const unsigned char*>(buffer);
         if (used_ + n <= kBlock) {
@@ -115,14 +112,14 @@ private:
         size_t got = 0;
         QuorString reason;
         if (!systemRead(file_, out, count, got, reason))
-            throw new QuorException(kSource, __LINE__, nullptr, u"Cannot read file '%s': %s", path_, reason);
+            throw new QuorException(nullptr, u"Cannot read file '%s': %s", path_, reason);
         return got;
     }
 
     void rawWrite(const unsigned char* in, size_t n) {
         QuorString reason;
         if (!systemWrite(file_, in, n, reason))
-            throw new QuorException(kSource, __LINE__, nullptr, u"Cannot write file '%s': %s", path_, reason);
+            throw new QuorException(nullptr, u"Cannot write file '%s': %s", path_, reason);
     }
 
     // Pushes out the write block. On failure the block is dropped, so a
@@ -160,7 +157,7 @@ IFile* QuorOpenFile(const QuorString& path, eFileOpenMode mode) { return QuorOpe
 IFile* QuorOpenFile(const QuorString& path, int mode) {
     QuorString reason;
     IFile* f = openFile(path, mode, reason);
-    if (!f) throw new QuorException(kSource, __LINE__, nullptr, u"Cannot open file '%s': %s", path, reason);
+    if (!f) throw new QuorException(nullptr, u"Cannot open file '%s': %s", path, reason);
     return f;
 }
 

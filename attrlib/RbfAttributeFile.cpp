@@ -3,10 +3,6 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfImage.h"
 
-namespace {
-const char16_t* const kSource = u"attrlib/RbfAttributeFile";
-}
-
 struct RbfAttributeFile::Impl {
     RbfImage image;
     bool loaded = false;
@@ -23,7 +19,7 @@ void RbfAttributeFile::load(IFile* file) {
     // visible unless all of it passed.
     impl_->loaded = false;
     impl_->image = RbfImage();
-    if (!file) throw new QuorException(kSource, __LINE__, nullptr, u"no file to load RBF from");
+    if (!file) throw new QuorException(nullptr, u"no file to load RBF from");
     RbfImage image;
     rbfReadImage(file, image);
     rbfCheckRecords(image);
@@ -35,7 +31,7 @@ void RbfAttributeFile::load(IFile* file) {
 }
 
 IAttributeTable* RbfAttributeFile::getRootTable() {
-    if (!impl_->loaded) throw new QuorException(kSource, __LINE__, nullptr, u"no RBF file is loaded");
+    if (!impl_->loaded) throw new QuorException(nullptr, u"no RBF file is loaded");
     return rbfMakeTable(impl_->image, impl_->image.root);
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-const char16_t* const kSource = u"attrlib/RbfCheckGraph";
-
 enum : uint8_t { kUnseen = 0, kOpen = 1, kDone = 2 };
 
 // Data items of a table asked for ahead of its walk.
@@ -123,7 +121,7 @@ private:
         uint32_t count = image_.childCount(t);
         listed_ += count;
         if (listed_ > limit_)
-            throw new QuorException(kSource, __LINE__, nullptr,
+            throw new QuorException(nullptr,
                                     u"the tables list more than %lu children in all (reached at table %lu), the "
                                     u"limit for a file of %lu bytes",
                                     limit_, t, image_.size);
@@ -173,7 +171,7 @@ private:
     // above, each of a bounded count of such terms, cannot overflow.
     void checkExpansion(const Frame& f) {
         if (f.expansion > limit_)
-            throw new QuorException(kSource, __LINE__, nullptr,
+            throw new QuorException(nullptr,
                                     u"table %lu expands to more than %lu entries when walked in full, the limit for a "
                                     u"file of %lu bytes",
                                     f.table, limit_, image_.size);
@@ -183,7 +181,7 @@ private:
     // limit), and every sum is checked at once, so none can overflow.
     void checkText(const Frame& f) {
         if (f.text > textLimit_)
-            throw new QuorException(kSource, __LINE__, nullptr,
+            throw new QuorException(nullptr,
                                     u"table %lu stands for more than %lu bytes of text when written in full, the "
                                     u"limit for a file of %lu bytes",
                                     f.table, textLimit_, image_.size);
@@ -191,15 +189,13 @@ private:
 
     [[noreturn]] void cycle(uint32_t child, uint32_t viaData) {
         if (child == stack_.back().table)
-            throw new QuorException(kSource, __LINE__, nullptr,
-                                    u"table %lu contains itself (through data item %lu)", child, viaData);
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"table %lu contains itself by way of table %lu (through data item %lu)", child,
-                                stack_.back().table, viaData);
+            throw new QuorException(nullptr, u"table %lu contains itself (through data item %lu)", child, viaData);
+        throw new QuorException(nullptr, u"table %lu contains itself by way of table %lu (through data item %lu)",
+                                child, stack_.back().table, viaData);
     }
 
     [[noreturn]] void tooDeep(uint32_t t, uint32_t viaData) {
-        throw new QuorException(kSource, __LINE__, nullptr,
+        throw new QuorException(nullptr,
                                 u"tables nest more than %lu levels deep: table %lu (through data item %lu) lies too "
                                 u"far below table %lu",
                                 kRbfMaxDepth, t, viaData, start_);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -95,27 +96,21 @@ public:
     }
 
     // The number of the record equal to the probe, or kNotFound. A failed
-    // find leaves its last probe where insert() puts the record.
+    // find keeps the empty slot that ended it, where insert() puts the record.
     template <class Equals>
     uint32_t find(uint64_t hash, Equals&& equals) {
-        if (slots_.empty()) {
-            last_ = kNoSlot;
-            return kNotFound;
-        }
-        uint32_t tag = static_cast<uint32_t>(hash) & ~lowMask();
-        size_t mask = slots_.size() - 1;
-        for (size_t i = home(hash);; i = (i + 1) & mask) {
-            uint32_t slot = slots_[i];
-            if (slot == 0) {
-                last_ = i;
-                lastTag_ = tag;
-                return kNotFound;
-            }
-            if ((slot & ~lowMask()) == tag) {
-                uint32_t number = (slot & lowMask()) - 1;
-                if (equals(number)) return number;
-            }
-        }
+        size_t stop;
+        uint32_t number = probe(hash, equals, stop);
+        if (number == kNotFound) last_ = stop;
+        return number;
+    }
+
+    // Whether a record equal to the probe is held; unlike find(), prepares
+    // no insert.
+    template <class Equals>
+    bool contains(uint64_t hash, Equals&& equals) const {
+        size_t stop;
+        return probe(hash, equals, stop) != kNotFound;
     }
 
     // The first record on the probe path of `hash` whose tag matches, or
@@ -123,7 +118,7 @@ public:
     // fetch it ahead.
     uint32_t firstCandidate(uint64_t hash) const {
         if (slots_.empty()) return kNotFound;
-        uint32_t tag = static_cast<uint32_t>(hash) & ~lowMask();
+        uint32_t tag = tagOf(hash);
         size_t mask = slots_.size() - 1;
         for (size_t i = home(hash);; i = (i + 1) & mask) {
             uint32_t slot = slots_[i];
@@ -132,10 +127,13 @@ public:
         }
     }
 
-    // Adds record `number` after a failed find(), with room for it.
-    void insert(uint32_t number) {
-        slots_[last_] = lastTag_ | (number + 1);
+    // Adds record `number`, whose hash is `hash`, right after a failed
+    // find() of that hash, with room for it.
+    void insert(uint64_t hash, uint32_t number) {
+        assert(endsFind(hash, last_) && "insert() pairs with the last failed find() of the same hash");
+        slots_[last_] = tagOf(hash) | (number + 1);
         ++used_;
+        last_ = kNoSlot;
     }
 
 private:
@@ -149,6 +147,7 @@ private:
         slots_.assignZeroed(size);  // the old array goes first: both are never held at once
         bits_ = std::countr_zero(size);
         used_ = 0;
+        last_ = kNoSlot;
     }
 
     // Adds a record known to be absent, while rebuilding.
@@ -156,20 +155,51 @@ private:
         size_t mask = slots_.size() - 1;
         size_t i = home(hash);
         while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = (static_cast<uint32_t>(hash) & ~lowMask()) | (number + 1);
+        slots_[i] = tagOf(hash) | (number + 1);
         ++used_;
+    }
+
+    // The record equal to the probe, or kNotFound and in `stop` the empty
+    // slot that ended the walk (kNoSlot when there are no slots).
+    template <class Equals>
+    uint32_t probe(uint64_t hash, Equals& equals, size_t& stop) const {
+        stop = kNoSlot;
+        if (slots_.empty()) return kNotFound;
+        uint32_t tag = tagOf(hash);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = home(hash);; i = (i + 1) & mask) {
+            uint32_t slot = slots_[i];
+            if (slot == 0) {
+                stop = i;
+                return kNotFound;
+            }
+            if ((slot & ~lowMask()) == tag) {
+                uint32_t number = (slot & lowMask()) - 1;
+                if (equals(number)) return number;
+            }
+        }
+    }
+
+    // Whether a failed find() of `hash` ends at slot `at`: the first empty
+    // slot on its path. Only for checks in debug builds.
+    bool endsFind(uint64_t hash, size_t at) const {
+        if (at == kNoSlot) return false;
+        size_t mask = slots_.size() - 1;
+        size_t i = home(hash);
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        return i == at;
     }
 
     static constexpr size_t kMaxSlots = size_t(1) << 32;
     static constexpr size_t kNoSlot = ~size_t(0);
 
     uint32_t lowMask() const { return static_cast<uint32_t>((uint64_t(1) << bits_) - 1); }
+    uint32_t tagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) & ~lowMask(); }
     // The top bits of the hash pick the slot; the tag comes from the low ones.
     size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> (32 - bits_)); }
 
     LargeArray<uint32_t> slots_;
     size_t used_ = 0;
     int bits_ = 0;
-    size_t last_ = kNoSlot;
-    uint32_t lastTag_ = 0;
+    size_t last_ = kNoSlot;  // where the last failed find() ended, until insert()
 };

@@ -11,6 +11,7 @@
 
 #include "attrlib/LargeArray.h"
 #include "attrlib/Prefetch.h"
+#include "attrlib/RbfFormat.h"
 
 inline uint32_t rbfLe32(const unsigned char* p) {
     uint32_t v;
@@ -21,14 +22,6 @@ inline uint32_t rbfLe32(const unsigned char* p) {
 }
 
 inline uint16_t rbfLe16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-inline constexpr uint32_t kRbfHeaderSize = 32;
-inline constexpr uint32_t kRbfTableSize = 8;
-inline constexpr uint32_t kRbfIndexSize = 4;
-inline constexpr uint32_t kRbfDataSize = 12;
-inline constexpr uint32_t kRbfKeySize = 4;
-inline constexpr uint16_t kRbfVersion = 1;
-inline constexpr uint16_t kRbfFlagCanonical = 1;
 
 struct RbfImage {
     // The whole file, header included, so that offsets match the file's.
@@ -56,18 +49,20 @@ struct RbfImage {
     bool viewsSort = false;
 
     uint32_t childCount(uint32_t t) const { return rbfLe32(tableAt + uint64_t(t) * kRbfTableSize); }
-    uint32_t firstChild(uint32_t t) const { return rbfLe32(tableAt + uint64_t(t) * kRbfTableSize + 4); }
+    uint32_t firstChild(uint32_t t) const {
+        return rbfLe32(tableAt + uint64_t(t) * kRbfTableSize + kRbfTableFirstIndexAt);
+    }
     uint32_t indexEntry(uint32_t i) const { return rbfLe32(indexAt + uint64_t(i) * kRbfIndexSize); }
     uint32_t dataKey(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize); }
-    uint32_t dataType(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + 4); }
-    uint32_t dataValue(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + 8); }
+    uint32_t dataType(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + kRbfDataTypeAt); }
+    uint32_t dataValue(uint32_t d) const { return rbfLe32(dataAt + uint64_t(d) * kRbfDataSize + kRbfDataValueAt); }
     // Data items are read in the index's order, which is random in memory.
     void prefetchData(uint32_t d) const { prefetchRead(dataAt + uint64_t(d) * kRbfDataSize); }
     uint32_t keyOffset(uint32_t k) const { return rbfLe32(keyAt + uint64_t(k) * kRbfKeySize); }
     // The string entry at `offset` of the block: its bytes and their count.
     const char* stringAt(uint32_t offset, uint32_t& length) const {
         length = rbfLe32(block + offset);
-        return reinterpret_cast<const char*>(block + offset + 4);
+        return reinterpret_cast<const char*>(block + offset + kRbfStringLengthSize);
     }
 };
 

@@ -15,12 +15,6 @@ public:
 
     explicit RbfOutput(IFile* file) : file_(file), block_(new unsigned char[kBlock]) {}
 
-    void putU16(uint16_t v) {
-        reserve(2);
-        block_[used_++] = static_cast<unsigned char>(v);
-        block_[used_++] = static_cast<unsigned char>(v >> 8);
-    }
-
     void putU32(uint32_t v) {
         reserve(4);
         unsigned char* at = block_.get() + used_;

@@ -2,14 +2,13 @@
 // that a short file claiming a huge content is refused before anything the
 // size of that claim is allocated.
 #include <algorithm>
+#include <cstring>
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfImage.h"
 
 namespace {
-
-const char16_t* const kSource = u"attrlib/RbfRead";
 
 // Reads until `count` bytes arrived or the file ended; returns the count read.
 uint64_t readFully(IFile* file, unsigned char* to, uint64_t count) {
@@ -24,17 +23,17 @@ uint64_t readFully(IFile* file, unsigned char* to, uint64_t count) {
 
 void checkHeader(const unsigned char* h, uint64_t have) {
     if (have < kRbfHeaderSize)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file holds %lu bytes, too few for the 32-byte RBF header", have);
-    if (h[0] != 0x52 || h[1] != 0x42 || h[2] != 0x46 || h[3] != 0x1A)
-        throw new QuorException(kSource, __LINE__, nullptr, u"not an RBF file: the signature is wrong");
-    if (rbfLe16(h + 4) != kRbfVersion)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file is RBF version %lu, but only version 1 can be read", rbfLe16(h + 4));
-    if (rbfLe16(h + 6) & ~kRbfFlagCanonical)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the header's flags are %lu, but only bit 0 (the canonical layout) is known",
-                                rbfLe16(h + 6));
+        throw new QuorException(nullptr, u"the file holds %lu bytes, too few for the %lu-byte RBF header", have,
+                                kRbfHeaderSize);
+    if (std::memcmp(h + kRbfSignatureAt, kRbfSignature, sizeof kRbfSignature) != 0)
+        throw new QuorException(nullptr, u"not an RBF file: the signature is wrong");
+    uint16_t version = rbfLe16(h + kRbfVersionAt), flags = rbfLe16(h + kRbfFlagsAt);
+    if (version != kRbfVersion)
+        throw new QuorException(nullptr, u"the file is RBF version %lu, but only version %lu can be read", version,
+                                kRbfVersion);
+    if (flags & ~kRbfFlagCanonical)
+        throw new QuorException(nullptr, u"the header's flags are %lu, but only bit 0 (the canonical layout) is known",
+                                flags);
 }
 
 }  // namespace
@@ -43,22 +42,21 @@ void rbfReadImage(IFile* file, RbfImage& image) {
     unsigned char h[kRbfHeaderSize];
     checkHeader(h, readFully(file, h, kRbfHeaderSize));
 
-    image.flags = rbfLe16(h + 6);
-    image.root = rbfLe32(h + 8);
-    image.tables = rbfLe32(h + 12);
-    image.indexes = rbfLe32(h + 16);
-    image.data = rbfLe32(h + 20);
-    image.keys = rbfLe32(h + 24);
-    image.stringBytes = rbfLe32(h + 28);
+    image.flags = rbfLe16(h + kRbfFlagsAt);
+    image.root = rbfLe32(h + kRbfRootAt);
+    image.tables = rbfLe32(h + kRbfTableCountAt);
+    image.indexes = rbfLe32(h + kRbfIndexCountAt);
+    image.data = rbfLe32(h + kRbfDataCountAt);
+    image.keys = rbfLe32(h + kRbfKeyCountAt);
+    image.stringBytes = rbfLe32(h + kRbfStringBytesAt);
     // Each term is below 2^36, so the sum cannot overflow.
     uint64_t size = kRbfHeaderSize + uint64_t(image.tables) * kRbfTableSize + uint64_t(image.indexes) * kRbfIndexSize +
                     uint64_t(image.data) * kRbfDataSize + uint64_t(image.keys) * kRbfKeySize + image.stringBytes;
 
     int64_t known = file->size();
     if (known >= 0 && uint64_t(known) != size)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file is %lu bytes long, but its header describes %lu bytes", uint64_t(known),
-                                size);
+        throw new QuorException(nullptr, u"the file is %lu bytes long, but its header describes %lu bytes",
+                                uint64_t(known), size);
 
     // With the size known this is one allocation and one read. Otherwise the
     // buffer grows with what actually arrives, never past the header's size.
@@ -74,13 +72,11 @@ void rbfReadImage(IFile* file, RbfImage& image) {
         bytes.resizeForOverwrite(capacity);
     }
     if (have < size)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file is truncated: its header describes %lu bytes, but it holds only %lu", size,
-                                have);
+        throw new QuorException(
+            nullptr, u"the file is truncated: its header describes %lu bytes, but it holds only %lu", size, have);
     unsigned char probe;
     if (readFully(file, &probe, 1) != 0)
-        throw new QuorException(kSource, __LINE__, nullptr,
-                                u"the file goes on past the %lu bytes that its header describes", size);
+        throw new QuorException(nullptr, u"the file goes on past the %lu bytes that its header describes", size);
 
     image.bytes = std::move(bytes);
     image.size = size;

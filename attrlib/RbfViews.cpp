@@ -1,6 +1,7 @@
 // The table and value views that a loaded RBF file hands out. They read the
 // loaded bytes directly; load() has checked every reference they follow.
 #include <bit>
+#include <iterator>
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/QuorException.h"
@@ -9,15 +10,13 @@
 
 namespace {
 
-const char16_t* const kSource = u"attrlib/RbfViews";
-
 // A walk reads each table's children in turn, each a data item somewhere
 // in the file: that many ahead are asked for as it goes.
 constexpr uint32_t kAhead = 8;
 
 const char* typeName(uint32_t type) {
     static const char* const names[] = {"string", "boolean", "table", "float", "integer"};
-    return type < 5 ? names[type] : "unknown";
+    return type < std::size(names) ? names[type] : "unknown";
 }
 
 class RbfValueView final : public IAttributeValue {
@@ -49,8 +48,8 @@ private:
     uint32_t valueOf(uint32_t wanted) {
         uint32_t type = image_.dataType(data_);
         if (type != wanted)
-            throw new QuorException(kSource, __LINE__, nullptr, u"data item %lu is of type %S, not %S", data_,
-                                    typeName(type), typeName(wanted));
+            throw new QuorException(nullptr, u"data item %lu is of type %S, not %S", data_, typeName(type),
+                                    typeName(wanted));
         return image_.dataValue(data_);
     }
 
@@ -79,8 +78,7 @@ public:
     uint32_t getChildCount() override { return count_; }
     IAttributeValue* getChild(uint32_t index) override {
         if (index >= count_)
-            throw new QuorException(kSource, __LINE__, nullptr, u"table %lu has %lu children, so no child %lu",
-                                    table_, count_, index);
+            throw new QuorException(nullptr, u"table %lu has %lu children, so no child %lu", table_, count_, index);
         if (index + kAhead < count_) image_.prefetchData(children_[index + kAhead]);
         return new RbfValueView(image_, children_[index]);
     }

@@ -8,19 +8,11 @@
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriterImpl.h"
 
-namespace {
-
-const char16_t* const kSource = u"attrlib/RbfWriter";
-
-}  // namespace
-
 uint32_t RbfWriter::Impl::rootTable() {
     if (!open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot finish the tree: %lu tables are still open",
-                                open.size());
+        throw new QuorException(nullptr, u"Cannot finish the tree: %lu tables are still open", open.size());
     if (hasValue) {
-        if (valueType != kTable)
-            throw new QuorException(kSource, __LINE__, nullptr, u"The outermost value must be a table");
+        if (valueType != kTable) throw new QuorException(nullptr, u"The outermost value must be a table");
         return value;
     }
     uint32_t root = addTable(nullptr, 0, 1);
@@ -34,9 +26,10 @@ uint32_t RbfWriter::Impl::rootTable() {
 uint64_t RbfWriter::Impl::bytesSaved() const {
     // Both files hold the same header and key records, so only the other
     // sections differ.
-    uint64_t plain = 8 * plainTables + 4 * plainIndex + 12 * plainItems + plainStringBytes;
-    uint64_t actual = 8 * uint64_t(tables.size()) + 4 * uint64_t(index.size()) + 12 * uint64_t(items.size()) +
-                      uint64_t(block.size());
+    uint64_t plain = kRbfTableSize * plainTables + kRbfIndexSize * plainIndex + kRbfDataSize * plainItems +
+                     plainStringBytes;
+    uint64_t actual = kRbfTableSize * uint64_t(tables.size()) + kRbfIndexSize * uint64_t(index.size()) +
+                      kRbfDataSize * itemCount() + uint64_t(block.size());
     return plain - actual;
 }
 
@@ -94,8 +87,8 @@ void RbfWriter::setValueBoolean(bool value) {
 
 void RbfWriter::setValueTable(uint32_t tableIndex) {
     if (tableIndex >= impl_->tables.size())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Table %lu does not exist; the writer holds %lu tables",
-                                tableIndex, impl_->tables.size());
+        throw new QuorException(nullptr, u"Table %lu does not exist; the writer holds %lu tables", tableIndex,
+                                impl_->tables.size());
     impl_->hasValue = true;
     impl_->valueType = Impl::kTable;
     impl_->value = tableIndex;
@@ -104,8 +97,7 @@ void RbfWriter::setValueTable(uint32_t tableIndex) {
 void RbfWriter::pushTable() {
     Impl& w = *impl_;
     if (w.open.size() >= kRbfMaxDepth)
-        throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
-                                kRbfMaxDepth);
+        throw new QuorException(nullptr, u"Tables are nested deeper than %lu levels", kRbfMaxDepth);
     w.resolveQueue();  // the outer table's items come before the new table's
     w.open.push_back({w.children.size(), w.pendingKey, 0, w.newKeyTexts.size()});
     w.pendingKey = Impl::kNone;
@@ -114,8 +106,7 @@ void RbfWriter::pushTable() {
 
 uint32_t RbfWriter::popTable() {
     Impl& w = *impl_;
-    if (w.open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot close a table: no table is open");
+    if (w.open.empty()) throw new QuorException(nullptr, u"Cannot close a table: no table is open");
     w.resolveQueue();
     const Impl::OpenTable& top = w.open.back();
     size_t count = w.children.size() - top.childStart;
@@ -132,16 +123,14 @@ uint32_t RbfWriter::popTable() {
 
 void RbfWriter::setTable() {
     Impl& w = *impl_;
-    if (w.open.empty())
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot store an entry: no table is open");
+    if (w.open.empty()) throw new QuorException(nullptr, u"Cannot store an entry: no table is open");
     if (w.pendingKey == Impl::kNone || !w.hasValue)
-        throw new QuorException(kSource, __LINE__, nullptr, u"Cannot store an entry: it needs both a key and a value");
+        throw new QuorException(nullptr, u"Cannot store an entry: it needs both a key and a value");
     uint32_t height = 0;
     if (w.valueType == Impl::kTable) {
         height = w.heights[w.value];
         if (w.open.size() + height > kRbfMaxDepth)
-            throw new QuorException(kSource, __LINE__, nullptr, u"Tables are nested deeper than %lu levels",
-                                    kRbfMaxDepth);
+            throw new QuorException(nullptr, u"Tables are nested deeper than %lu levels", kRbfMaxDepth);
     }
     uint32_t key = w.pendingKey;
     if (key == Impl::kNewKey) {
@@ -155,7 +144,7 @@ void RbfWriter::setTable() {
     if (w.valueType == Impl::kString) {
         uint32_t length = static_cast<uint32_t>(w.pendingString.size());
         stored = w.addString(w.pendingString.data(), length, w.caching);
-        w.plainStringBytes += uint64_t(4) + length;
+        w.plainStringBytes += kRbfStringLengthSize + uint64_t(length);
     }
     if (w.caching)
         w.queueItem(key, w.valueType, stored);
@@ -169,7 +158,7 @@ void RbfWriter::setTable() {
 
 void RbfWriter::rewriteInAltLayout(IAttributeBuilder* target) {
     if (target == nullptr || target == static_cast<IAttributeBuilder*>(this))
-        throw new QuorException(kSource, __LINE__, nullptr, u"The alternative layout needs a second writer");
+        throw new QuorException(nullptr, u"The alternative layout needs a second writer");
     uint32_t root = impl_->rootTable();
     // The target builds caches of its own; this writer's are rebuilt from
     // its records should it be used again.
@@ -178,7 +167,7 @@ void RbfWriter::rewriteInAltLayout(IAttributeBuilder* target) {
 }
 
 void RbfWriter::writeToFile(IFile* file, bool canonical) {
-    if (file == nullptr) throw new QuorException(kSource, __LINE__, nullptr, u"No file to write the RBF to");
+    if (file == nullptr) throw new QuorException(nullptr, u"No file to write the RBF to");
     uint32_t root = impl_->rootTable();
     if (canonical)
         impl_->writeCanonical(file, root);
@@ -188,15 +177,11 @@ void RbfWriter::writeToFile(IFile* file, bool canonical) {
 
 uint32_t RbfWriter::getTableCount() const { return static_cast<uint32_t>(impl_->tables.size()); }
 uint32_t RbfWriter::getKeyCount() const { return static_cast<uint32_t>(impl_->keyTexts.size()); }
-uint32_t RbfWriter::getDataCount() const {
-    impl_->resolveQueue();
-    return static_cast<uint32_t>(impl_->items.size());
-}
+uint32_t RbfWriter::getDataCount() const { return static_cast<uint32_t>(impl_->itemCount()); }
 uint32_t RbfWriter::getIndexCount() const { return static_cast<uint32_t>(impl_->index.size()); }
 uint32_t RbfWriter::getStringCount() const { return impl_->stringCount; }
 uint32_t RbfWriter::getStringBytes() const { return static_cast<uint32_t>(impl_->block.size()); }
 
 uint32_t RbfWriter::getBytesSavedByCaching() const {
-    impl_->resolveQueue();
     return static_cast<uint32_t>(std::min<uint64_t>(impl_->bytesSaved(), Impl::kMaxCount));
 }

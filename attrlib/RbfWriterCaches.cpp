@@ -1,19 +1,14 @@
 // The writer's records and the caches that find equal ones: keys by text,
 // string entries, data items and tables.
+#include <cassert>
 #include <cstring>
 
 #include "attrlib/Prefetch.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfWriterImpl.h"
 
-namespace {
-
-const char16_t* const kSource = u"attrlib/RbfWriterCaches";
-
-}  // namespace
-
 void RbfWriter::Impl::tooMany(const char* what) {
-    throw new QuorException(kSource, __LINE__, nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
+    throw new QuorException(nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
 }
 
 uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
@@ -35,8 +30,8 @@ uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
     uint32_t offset = addString(text, length, caching);
     key = static_cast<uint32_t>(keyTexts.size());
     keyTexts.push_back(offset);
-    keyIndex.insert(key);
-    plainStringBytes += uint64_t(4) + length;
+    keyIndex.insert(hash, key);
+    plainStringBytes += kRbfStringLengthSize + uint64_t(length);
     return key;
 }
 
@@ -48,24 +43,25 @@ void RbfWriter::Impl::rebuildKeyIndex() {
 }
 
 uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shared) {
-    uint64_t entryBytes = uint64_t(4) + count;
+    uint64_t entryBytes = kRbfStringLengthSize + uint64_t(count);
     checkCount(block.size() + entryBytes, "bytes of strings");
     checkCount(stringCount + uint64_t(1), "strings");
     block.makeRoom(entryBytes);
     if (shared) {
         if (!stringIndex.hasRoom()) rebuildStringIndex();
-        uint32_t found = stringIndex.find(rbfHashBytes(bytes, count), [&](uint32_t n) {
+        uint64_t hash = rbfHashBytes(bytes, count);
+        uint32_t found = stringIndex.find(hash, [&](uint32_t n) {
             std::string_view held = stringAt(stringOffsets[n]);
             return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
         });
         if (found != RbfHashIndex::kNotFound) return stringOffsets[found];
         stringOffsets.makeRoom(1);
-        stringIndex.insert(stringCount);
+        stringIndex.insert(hash, stringCount);
         stringOffsets.push_back(static_cast<uint32_t>(block.size()));
     }
     uint32_t offset = static_cast<uint32_t>(block.size());
-    const char length[4] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
-    block.append(length, 4);
+    const char length[kRbfStringLengthSize] = {char(count), char(count >> 8), char(count >> 16), char(count >> 24)};
+    block.append(length, kRbfStringLengthSize);
     block.append(bytes, count);
     ++stringCount;
     return offset;
@@ -86,13 +82,10 @@ uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValu
 
 // With room made in the index and in `items`, so it cannot throw.
 uint32_t RbfWriter::Impl::lookUpItem(const RbfDataRecord& item, uint64_t hash) {
-    uint32_t found = itemIndex.find(hash, [&](uint32_t n) {
-        const RbfDataRecord& d = items[n];
-        return d.key == item.key && d.type == item.type && d.value == item.value;
-    });
+    uint32_t found = itemIndex.find(hash, [&](uint32_t n) { return items[n] == item; });
     if (found != RbfHashIndex::kNotFound) return found;
     uint32_t number = static_cast<uint32_t>(items.size());
-    itemIndex.insert(number);
+    itemIndex.insert(hash, number);
     items.push_back(item);
     return number;
 }
@@ -122,6 +115,19 @@ void RbfWriter::Impl::resolveFirstQueued() {
     --queued;
 }
 
+uint64_t RbfWriter::Impl::itemCount() const {
+    // A queued entry adds an item when it matches neither a stored item nor
+    // an earlier queued entry (that one adds it, or matched it before).
+    uint64_t count = items.size();
+    for (uint32_t i = 0; i < queued; ++i) {
+        const QueuedItem& q = queue[(queueFirst + i) % kQueueLength];
+        bool known = itemIndex.contains(q.hash, [&](uint32_t n) { return items[n] == q.item; });
+        for (uint32_t j = 0; j < i && !known; ++j) known = queue[(queueFirst + j) % kQueueLength].item == q.item;
+        count += known ? 0 : 1;
+    }
+    return count;
+}
+
 void RbfWriter::Impl::resolveQueue() {
     if (queued > 1) {
         // Their slots are near by now. Fetching the records they name before
@@ -135,6 +141,7 @@ void RbfWriter::Impl::resolveQueue() {
 }
 
 uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uint32_t height) {
+    assert(queued == 0 && "the table's children all have their data items");
     checkCount(tables.size() + uint64_t(1), "tables");
     checkCount(index.size() + uint64_t(count), "index entries");
     tables.makeRoom(1);
@@ -143,13 +150,14 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
     uint32_t number = static_cast<uint32_t>(tables.size());
     if (caching) {
         if (!tableIndex.hasRoom()) rebuildTableIndex();
-        uint32_t found = tableIndex.find(rbfHashWords(childItems, count), [&](uint32_t n) {
+        uint64_t hash = rbfHashWords(childItems, count);
+        uint32_t found = tableIndex.find(hash, [&](uint32_t n) {
             const RbfTableRecord& t = tables[n];
             return t.childCount == count &&
                    (count == 0 || std::memcmp(index.data() + t.firstIndex, childItems, count * 4) == 0);
         });
         if (found != RbfHashIndex::kNotFound) return found;
-        tableIndex.insert(number);
+        tableIndex.insert(hash, number);
     }
     tables.push_back({static_cast<uint32_t>(count), static_cast<uint32_t>(index.size())});
     heights.push_back(static_cast<uint16_t>(height));

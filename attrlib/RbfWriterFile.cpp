@@ -1,33 +1,39 @@
 #include <algorithm>
 #include <bit>
+#include <cassert>
+#include <cstring>
 
 #include "attrlib/RbfOutput.h"
 #include "attrlib/RbfWriterImpl.h"
 
 namespace {
 
-constexpr uint16_t kVersion = 1;
-constexpr uint16_t kFlagCanonical = 1;
-
 struct Counts {
     uint32_t tables, index, items, keys, stringBytes;
 };
 
+void storeLe(unsigned char* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 void putHeader(RbfOutput& out, uint16_t flags, uint32_t root, const Counts& c) {
-    out.putBytes("RBF\x1A", 4);
-    out.putU16(kVersion);
-    out.putU16(flags);
-    out.putU32(root);
-    out.putU32(c.tables);
-    out.putU32(c.index);
-    out.putU32(c.items);
-    out.putU32(c.keys);
-    out.putU32(c.stringBytes);
+    unsigned char h[kRbfHeaderSize];
+    std::memcpy(h + kRbfSignatureAt, kRbfSignature, sizeof kRbfSignature);
+    storeLe(h + kRbfVersionAt, kRbfVersion, 2);
+    storeLe(h + kRbfFlagsAt, flags, 2);
+    storeLe(h + kRbfRootAt, root, 4);
+    storeLe(h + kRbfTableCountAt, c.tables, 4);
+    storeLe(h + kRbfIndexCountAt, c.index, 4);
+    storeLe(h + kRbfDataCountAt, c.items, 4);
+    storeLe(h + kRbfKeyCountAt, c.keys, 4);
+    storeLe(h + kRbfStringBytesAt, c.stringBytes, 4);
+    out.putBytes(reinterpret_cast<const char*>(h), kRbfHeaderSize);
 }
 
 // The records are runs of 32-bit words, so on a little-endian machine
 // their memory is already the file's bytes.
-static_assert(sizeof(RbfTableRecord) == 8 && sizeof(RbfDataRecord) == 12);
+static_assert(sizeof(RbfTableRecord) == kRbfTableSize && sizeof(RbfDataRecord) == kRbfDataSize);
+static_assert(kRbfIndexSize == sizeof(uint32_t) && kRbfKeySize == sizeof(uint32_t));
 constexpr bool kFileOrder = std::endian::native == std::endian::little;
 
 template <class Records>
@@ -45,7 +51,7 @@ void putTables(RbfOutput& out, const Records& tables) {
 template <class Words>
 void putWords(RbfOutput& out, const Words& words) {
     if constexpr (kFileOrder) {
-        out.putBytes(reinterpret_cast<const char*>(words.data()), words.size() * 4);
+        out.putBytes(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(uint32_t));
     } else {
         for (uint32_t w : words) out.putU32(w);
     }
@@ -67,6 +73,7 @@ void putItems(RbfOutput& out, const Records& items) {
 }  // namespace
 
 void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
+    assert(queued == 0 && "no table is open, so no entry waits for its data item");
     RbfOutput out(file);
     Counts counts{static_cast<uint32_t>(tables.size()), static_cast<uint32_t>(index.size()),
                   static_cast<uint32_t>(items.size()), static_cast<uint32_t>(keyTexts.size()),
@@ -84,11 +91,12 @@ void RbfWriter::Impl::writeNormal(IFile* file, uint32_t root) const {
 // breadth first, each table's children in key order, and every data item,
 // key and string entry at its first use on the way.
 void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
+    assert(queued == 0 && "no table is open, so no entry waits for its data item");
     // String entries lie back to back, so their offsets are sorted and an
     // entry's number is found by binary search.
     LargeArray<uint32_t> entryOffsets;
     entryOffsets.makeRoom(stringCount);
-    for (size_t at = 0; at < block.size(); at += 4 + stringAt(static_cast<uint32_t>(at)).size())
+    for (size_t at = 0; at < block.size(); at += kRbfStringLengthSize + stringAt(static_cast<uint32_t>(at)).size())
         entryOffsets.push_back(static_cast<uint32_t>(at));
 
     LargeArray<uint32_t> newTable, newItem, newKey, newString;
@@ -111,7 +119,7 @@ void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
         size_t entry = std::lower_bound(entryOffsets.begin(), entryOffsets.end(), offset) - entryOffsets.begin();
         if (newString[entry] == kNone) {
             newString[entry] = stringBytes;
-            stringBytes += static_cast<uint32_t>(4 + stringAt(offset).size());
+            stringBytes += static_cast<uint32_t>(kRbfStringLengthSize + stringAt(offset).size());
             stringOrder.push_back(offset);
         }
         return newString[entry];
@@ -151,11 +159,12 @@ void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
     RbfOutput out(file);
     Counts counts{static_cast<uint32_t>(outTables.size()), static_cast<uint32_t>(outIndex.size()),
                   static_cast<uint32_t>(outItems.size()), static_cast<uint32_t>(outKeys.size()), stringBytes};
-    putHeader(out, kFlagCanonical, 0, counts);
+    putHeader(out, kRbfFlagCanonical, 0, counts);
     putTables(out, outTables);
     putWords(out, outIndex);
     putItems(out, outItems);
     putWords(out, outKeys);
-    for (uint32_t offset : stringOrder) out.putBytes(block.data() + offset, 4 + stringAt(offset).size());
+    for (uint32_t offset : stringOrder)
+        out.putBytes(block.data() + offset, kRbfStringLengthSize + stringAt(offset).size());
     out.flush();
 }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/IAttributeTable.h"
 #include "attrlib/LargeArray.h"
+#include "attrlib/RbfFormat.h"
 #include "attrlib/RbfHashIndex.h"
 #include "attrlib/RbfWriter.h"
 
@@ -23,6 +23,8 @@ struct RbfDataRecord {
     uint32_t key;    // file key number
     uint32_t type;
     uint32_t value;  // for a string, the offset of its entry in the block
+
+    bool operator==(const RbfDataRecord&) const = default;
 };
 
 struct RbfWriter::Impl {
@@ -91,8 +93,11 @@ struct RbfWriter::Impl {
     // place). The cache slot each will probe is fetched from memory when it
     // is queued and read only after later entries have been parsed, so
     // those slow fetches overlap instead of each stalling the parse. They
-    // are looked up in the order stored, so numbers do not change;
-    // everything that reads `children` or `items` empties the queue first.
+    // are looked up in the order stored, so numbers do not change.
+    // Entries queue only while a table is open, and popTable() empties the
+    // queue before it closes one: with no table open the queue is empty.
+    // Everything that reads `children` or `items` empties the queue first
+    // or, relying on that, asserts that it is empty.
     struct QueuedItem {
         RbfDataRecord item;
         uint64_t hash;
@@ -118,6 +123,8 @@ struct RbfWriter::Impl {
     void queueItem(uint32_t key, uint32_t type, uint32_t value);
     void resolveFirstQueued();
     void resolveQueue();
+    // Data items, counting those that the queued entries will add.
+    uint64_t itemCount() const;
     uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
     void rebuildStringIndex();
     void rebuildItemIndex();
@@ -145,5 +152,5 @@ struct RbfWriter::Impl {
 inline std::string_view RbfWriter::Impl::stringAt(uint32_t offset) const {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(block.data()) + offset;
     uint32_t length = at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
-    return std::string_view(block.data() + offset + 4, length);
+    return std::string_view(block.data() + offset + kRbfStringLengthSize, length);
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <numeric>
 
 #include "attrlib/RbfWriterImpl.h"
@@ -16,6 +17,7 @@ std::vector<uint32_t> RbfWriter::Impl::keyRanks() const {
 
 void RbfWriter::Impl::sortChildren(uint32_t table, const std::vector<uint32_t>& ranks,
                                    std::vector<uint64_t>& order) const {
+    assert(queued == 0 && "every stored entry has its data item");
     const RbfTableRecord& t = tables[table];
     order.clear();
     for (uint32_t i = 0; i < t.childCount; ++i)

@@ -1,4 +1,5 @@
 #include <bit>
+#include <cassert>
 
 #include "attrlib/RbfWriterImpl.h"
 
@@ -6,6 +7,7 @@
 // it to `target`. A table met again is passed by the number the target gave
 // it the first time, so shared tables are replayed once.
 void RbfWriter::Impl::replay(IAttributeBuilder* target, uint32_t root) const {
+    assert(queued == 0 && "no table is open, so no entry waits for its data item");
     struct Frame {
         uint32_t table;
         size_t begin;  // its children in `pending`

@@ -9,7 +9,6 @@
 
 namespace {
 
-const char16_t* const kSource = u"attrlib/RgdDictionary";
 const char kUnknown[] = "$unknown";
 
 // Texts live in large blocks that are never moved or freed before the
@@ -73,12 +72,11 @@ uint32_t RgdDictionary::asciiToHash(const char* bytes, uint32_t length) {
     if (found != RbfHashIndex::kNotFound) return found;
     // Numbers run to 0xFFFFFFFE so that number + 1 still fits a slot.
     if (d.entries.size() >= 0xFFFFFFFFu)
-        throw new QuorException(kSource, __LINE__, nullptr, u"The key dictionary is full (%lu keys)",
-                                uint32_t(d.entries.size()));
+        throw new QuorException(nullptr, u"The key dictionary is full (%lu keys)", uint32_t(d.entries.size()));
     uint32_t number = static_cast<uint32_t>(d.entries.size());
     d.entries.makeRoom(1);
     d.entries.push_back(Entry{d.store(bytes, length), length, hash});
-    d.index.insert(number);
+    d.index.insert(hash, number);
     return number;
 }
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char16_t* const kSource = u"attrlib/UcsFile";
-
 std::string readAll(const QuorString& path) {
     std::unique_ptr<IFile> file(QuorOpenFile(path, eFileOpenRead));
     int64_t known = file->size();
@@ -57,8 +55,7 @@ std::u16string decode(std::string_view bytes, const QuorString& path) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         if (bytes.size() % 2 != 0)
-            throw new QuorException(kSource, __LINE__, nullptr,
-                                    u"UCS file '%s' is UTF-16LE but holds an odd number of bytes (%lu)", path,
+            throw new QuorException(nullptr, u"UCS file '%s' is UTF-16LE but holds an odd number of bytes (%lu)", path,
                                     uint64_t(bytes.size()));
         text.resize((bytes.size() - 2) / 2);
         for (size_t i = 0; i < text.size(); ++i)
@@ -70,7 +67,7 @@ std::u16string decode(std::string_view bytes, const QuorString& path) {
     if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
     text.reserve(body.size());
     if (!utf8ToUtf16(body, text))
-        throw new QuorException(kSource, __LINE__, nullptr, u"UCS file '%s' holds invalid UTF-8 on line %lu", path,
+        throw new QuorException(nullptr, u"UCS file '%s' holds invalid UTF-8 on line %lu", path,
                                 firstBadUtf8Line(body));
     return text;
 }
@@ -104,25 +101,23 @@ private:
     void addLine(std::u16string_view line, uint32_t lineNumber) {
         size_t tab = line.find(u'\t');
         if (tab == std::u16string_view::npos)
-            throw new QuorException(kSource, __LINE__, nullptr,
+            throw new QuorException(nullptr,
                                     u"UCS file '%s', line %lu: expected a number, a tab and a text, but found no tab",
                                     path_, lineNumber);
         if (tab == 0)
-            throw new QuorException(kSource, __LINE__, nullptr, u"UCS file '%s', line %lu: no number before the tab",
-                                    path_, lineNumber);
+            throw new QuorException(nullptr, u"UCS file '%s', line %lu: no number before the tab", path_, lineNumber);
         uint64_t number = 0;
         for (size_t i = 0; i < tab; ++i) {
             char16_t c = line[i];
             if (c < u'0' || c > u'9')
-                throw new QuorException(kSource, __LINE__, nullptr,
+                throw new QuorException(nullptr,
                                         u"UCS file '%s', line %lu: the number before the tab holds a character "
                                         u"other than a digit",
                                         path_, lineNumber);
             number = number * 10 + (c - u'0');
             if (number > 0xFFFFFFFFu)
-                throw new QuorException(kSource, __LINE__, nullptr,
-                                        u"UCS file '%s', line %lu: the number is larger than 4294967295", path_,
-                                        lineNumber);
+                throw new QuorException(nullptr, u"UCS file '%s', line %lu: the number is larger than 4294967295",
+                                        path_, lineNumber);
         }
         std::u16string_view entry = line.substr(tab + 1);
         entries_[static_cast<uint32_t>(number)] = QuorString(entry);

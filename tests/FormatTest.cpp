@@ -35,4 +35,31 @@ TEST(Format, ExceptionBuildsMessageAndOwnsChain) {
     delete outer;  // releases inner too (checked by the sanitizer build)
 }
 
+TEST(Format, ExceptionNamesTheFileAndLineOfItsFormat) {
+    uint32_t line = 0;
+    try {
+        line = __LINE__, throw new QuorException(nullptr, u"at %lu", 1u);  // one line: the throw's
+    } catch (QuorException* e) {
+        EXPECT_EQ(e->file, QuorString(u"tests/FormatTest"));
+        EXPECT_EQ(e->line, line);
+        EXPECT_EQ(fmt(e->message), u"at 1");
+        delete e;
+    }
+}
+
+TEST(Format, SourceNameFromTheTopOfTheTree) {
+    struct Case {
+        const char* compilerPath;
+        std::u16string_view name;
+    };
+    const Case cases[] = {
+        {"attrlib/RbfRead.cpp", u"attrlib/RbfRead"},
+        {"attrlib\\RbfRead.cpp", u"attrlib/RbfRead"},
+        {"attrlib/include/attrlib/QuorFormat.h", u"attrlib/include/attrlib/QuorFormat"},
+        {"tests/Format.Test.cpp", u"tests/Format.Test"},
+        {"tool.d/main", u"tool.d/main"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fmt(QuorException::sourceName(c.compilerPath)), c.name) << c.compilerPath;
+}
+
 }  // namespace

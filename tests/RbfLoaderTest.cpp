@@ -13,6 +13,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
+#include "attrlib/RbfFormat.h"
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RgdDictionary.h"
 
@@ -96,6 +97,58 @@ TEST(RbfLoader, ReadsEveryTypeInKeyOrder) {
               "{flag=true;name=\"te\"xt\";odd=?9;sub={x=-5;y=1.500000f;};}");
     EXPECT_EQ(loadAndDump(everyType().bytes(), false),
               "{name=\"te\"xt\";flag=true;sub={x=-5;y=1.500000f;};odd=?9;}");
+}
+
+// The layout that the library names in RbfFormat.h against the test
+// builder's bytes, which it lays out by its own numbers: one record of each
+// kind, every field holding a different value.
+TEST(RbfLoader, LayoutConstantsMatchTheBuilder) {
+    RbfBytes b;
+    b.flags = 1;
+    b.root = 0x01020304;
+    b.tables.push_back({0x11121314, 0x15161718});
+    b.index.push_back(0x21222324);
+    b.data.push_back({0x31323334, 0x35363738, 0x393A3B3C});
+    b.keys.push_back(0x41424344);
+    b.addString("text");
+    const std::string bytes = b.bytes();
+    auto le = [&](size_t at, int size) {
+        uint32_t v = 0;
+        for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes.at(at + i));
+        return v;
+    };
+
+    EXPECT_EQ(bytes.substr(kRbfSignatureAt, sizeof kRbfSignature), b.signature);
+    EXPECT_EQ(le(kRbfVersionAt, 2), b.version);
+    EXPECT_EQ(kRbfVersion, b.version);
+    EXPECT_EQ(le(kRbfFlagsAt, 2), kRbfFlagCanonical);
+    EXPECT_EQ(le(kRbfRootAt, 4), 0x01020304u);
+    EXPECT_EQ(le(kRbfTableCountAt, 4), 1u);
+    EXPECT_EQ(le(kRbfIndexCountAt, 4), 1u);
+    EXPECT_EQ(le(kRbfDataCountAt, 4), 1u);
+    EXPECT_EQ(le(kRbfKeyCountAt, 4), 1u);
+    EXPECT_EQ(le(kRbfStringBytesAt, 4), 8u);
+
+    size_t at = kRbfHeaderSize;
+    EXPECT_EQ(le(at, 4), 0x11121314u);
+    EXPECT_EQ(le(at + kRbfTableFirstIndexAt, 4), 0x15161718u);
+    at += kRbfTableSize;
+    EXPECT_EQ(le(at, 4), 0x21222324u);
+    at += kRbfIndexSize;
+    EXPECT_EQ(le(at, 4), 0x31323334u);
+    EXPECT_EQ(le(at + kRbfDataTypeAt, 4), 0x35363738u);
+    EXPECT_EQ(le(at + kRbfDataValueAt, 4), 0x393A3B3Cu);
+    at += kRbfDataSize;
+    EXPECT_EQ(le(at, 4), 0x41424344u);
+    at += kRbfKeySize;
+    EXPECT_EQ(le(at, 4), 4u);
+    EXPECT_EQ(bytes.substr(at + kRbfStringLengthSize), "text");
+    EXPECT_EQ(at + kRbfStringLengthSize + 4, bytes.size());
+
+    // The type codes as files hold them.
+    EXPECT_EQ((std::vector<uint32_t>{eAttributeString, eAttributeBoolean, eAttributeTable, eAttributeFloat,
+                                     eAttributeInteger}),
+              (std::vector<uint32_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(RbfLoader, ValueAccessorsAndWrongTypes) {

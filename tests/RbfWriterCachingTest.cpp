@@ -193,4 +193,32 @@ TEST(RbfWriterCaching, CountersMidTableChangeNothing) {
     EXPECT_EQ(out.written(), writeText("{ a: 1; b: 2; a: 1; c: 1; b: 2; e: { a: 1; }; a: 1; }"));
 }
 
+// Mid-table, an entry still waiting for its lookup is counted as what it
+// will be: a match of an item stored before its table opened adds nothing.
+TEST(RbfWriterCaching, CountersMidTableKnowEarlierItems) {
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    auto store = [&](const char* key, int32_t value) {
+        w.setKey(key, 1);
+        w.setValueInteger(value);
+        w.setTable();
+    };
+    store("a", 1);
+    w.setKey("t", 1);
+    w.pushTable();  // a=1 is stored now
+    store("a", 1);
+    EXPECT_EQ(w.getDataCount(), 1u);
+    EXPECT_EQ(w.getBytesSavedByCaching(), 12u);
+    store("b", 1);
+    EXPECT_EQ(w.getDataCount(), 2u);
+    EXPECT_EQ(w.getBytesSavedByCaching(), 12u);
+    w.setValueTable(w.popTable());
+    w.setTable();
+    w.setValueTable(w.popTable());
+    MemoryFile out;
+    w.writeToFile(&out, false);
+    EXPECT_EQ(out.written(), writeText("{ a: 1; t: { a: 1; b: 1; }; }"));
+}
+
 }  // namespace

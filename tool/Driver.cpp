@@ -15,8 +15,6 @@
 
 namespace {
 
-const char16_t* const kSource = u"tool/Driver";
-
 // Equal names ignoring case, or two names of one existing file.
 bool namesSameFile(const QuorString& input, const QuorString& output) {
     return input.compareCaseless(output) == 0 || isSameFile(input, output);
@@ -55,7 +53,7 @@ int halvaneMain(int argc, const char16_t* const* argv) {
         // A file too large for the memory at hand (the arrays it needed are
         // released by now) is a failed run, not a crash.
         success = false;
-        reportFatal(new QuorException(kSource, __LINE__, nullptr, u"Out of memory"));
+        reportFatal(new QuorException(nullptr, u"Out of memory"));
     }
     delete options.ucsFile;
     options.ucsFile = nullptr;

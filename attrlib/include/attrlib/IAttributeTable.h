@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "attrlib/RbfFormat.h"  // the type codes, eAttributeType
+
 class IAttributeValue;
 
 class IAttributeTable {
@@ -14,15 +16,6 @@ public:
     virtual IAttributeValue* getChild(uint32_t index) = 0;  // slot 2
     // The table's number in the file.
     virtual uint32_t getTableNumber() = 0;
-};
-
-// Type codes of a value.
-enum eAttributeType : uint32_t {
-    eAttributeString = 0,
-    eAttributeBoolean = 1,
-    eAttributeTable = 2,
-    eAttributeFloat = 3,
-    eAttributeInteger = 4,
 };
 
 class IAttributeValue {

@@ -21,6 +21,17 @@ public:
                   const Args&... args)
         : file(file), line(line), message(QuorFormat<Args...>(format, args...)), previous(previous) {}
 
+    // File and line are where `format` was written, the file named as
+    // sourceName() gives it.
+    template <class... Args>
+    QuorException(QuorException* previous, QuorFormatFor<Args...> format, const Args&... args)
+        : QuorException(sourceName(format.file()), format.line(), previous, format, args...) {}
+
+    // A source file's name from the top of the tree, '/' between folders,
+    // without its extension: "attrlib/RbfRead" for the compiler's
+    // "/home/me/halvane/attrlib/RbfRead.cpp" or "attrlib\RbfRead.cpp".
+    static QuorString sourceName(const char* compilerPath);
+
     QuorException(const QuorException&) = delete;
     QuorException& operator=(const QuorException&) = delete;
     virtual ~QuorException();

@@ -96,19 +96,29 @@ consteval void checkFormat(const char16_t* f, const QuorArgKind* kinds, size_t c
 }
 }  // namespace quor_detail
 
-// A wide format literal checked against the argument types Args.
+// A wide format literal checked against the argument types Args. It also
+// keeps where it was written, for error records: the file and line defaults
+// are taken at the caller, by the compilers' built-ins (clang 14 cannot use
+// libstdc++'s std::source_location).
 template <class... Args>
 class QuorFormatString {
 public:
     template <size_t N>
-    consteval QuorFormatString(const char16_t (&text)[N]) : text_(text) {
+    consteval QuorFormatString(const char16_t (&text)[N], const char* file = __builtin_FILE(),
+                               unsigned line = __builtin_LINE())
+        : text_(text), file_(file), line_(line) {
         constexpr QuorArgKind kinds[sizeof...(Args) + 1] = {quorArgKindOf<Args>()..., QuorArgKind::Wide};
         quor_detail::checkFormat(text, kinds, sizeof...(Args));
     }
     const char16_t* text() const { return text_; }
+    // The source file as the compiler names it, and the line.
+    const char* file() const { return file_; }
+    uint32_t line() const { return line_; }
 
 private:
     const char16_t* text_;
+    const char* file_;
+    uint32_t line_;
 };
 
 template <class... Args>

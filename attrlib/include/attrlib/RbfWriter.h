@@ -49,7 +49,8 @@ public:
     // Writes the RBF file. `canonical` selects the canonical layout (flag bit 0).
     void writeToFile(IFile* file, bool canonical);
 
-    // Live counters, for the statistics. String bytes is the size of the
+    // Live counters, for the statistics; reading them changes nothing, at
+    // any point of the call sequence. String bytes is the size of the
     // string block, length fields included. Bytes saved is the size of the
     // file this writer would write with caching off minus the size of the
     // one it writes, capped at 4294967295.
