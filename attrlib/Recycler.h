@@ -1,7 +1,9 @@
 // Keeps up to Keep freed blocks of one size for reuse, for objects made and
 // dropped over and over: the loader's views (one per entry) and the file
-// layer's buffers (two per file in list mode). The program has no threads,
-// so there is no locking.
+// layer's buffers (two per file in list mode). Each thread keeps its own
+// list, so conversions on several threads share nothing and take no lock; a
+// block freed on another thread than the one that took it simply joins that
+// thread's list.
 #pragma once
 
 #include <cstddef>
@@ -47,5 +49,5 @@ private:
             }
         }
     };
-    static inline List list_;
+    static inline thread_local List list_;
 };

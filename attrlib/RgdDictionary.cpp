@@ -1,6 +1,7 @@
 #include "attrlib/RgdDictionary.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "attrlib/LargeArray.h"
@@ -25,6 +26,7 @@ struct Entry {
 }  // namespace
 
 struct RgdDictionary::Impl {
+    std::mutex lock;            // guards everything below
     LargeArray<Entry> entries;  // by number
     RbfHashIndex index;         // the entries' numbers, found by text
     std::vector<std::unique_ptr<char[]>> blocks;
@@ -62,6 +64,7 @@ RgdDictionary::~RgdDictionary() = default;
 
 uint32_t RgdDictionary::asciiToHash(const char* bytes, uint32_t length) {
     Impl& d = *impl_;
+    std::lock_guard<std::mutex> guard(d.lock);
     uint64_t hash = rbfHashBytes(bytes, length);
     if (!d.index.hasRoom())
         d.index.rebuild(static_cast<uint32_t>(d.entries.size()), [&](uint32_t n) { return d.entries[n].hash; });
@@ -81,6 +84,7 @@ uint32_t RgdDictionary::asciiToHash(const char* bytes, uint32_t length) {
 }
 
 const char* RgdDictionary::hashToAscii(uint32_t hash, uint32_t& length) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
     if (hash >= impl_->entries.size()) {
         length = sizeof(kUnknown) - 1;
         return kUnknown;
@@ -90,4 +94,7 @@ const char* RgdDictionary::hashToAscii(uint32_t hash, uint32_t& length) {
     return e.text;
 }
 
-uint32_t RgdDictionary::getCount() const { return static_cast<uint32_t>(impl_->entries.size()); }
+uint32_t RgdDictionary::getCount() const {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return static_cast<uint32_t>(impl_->entries.size());
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "attrlib/MemoryFile.h"
 #include "tests/TextCorpus.h"
@@ -33,6 +35,28 @@ TEST(TextRoundTrip, RbfThroughTextKeepsTheTree) {
         std::string again = textToRbf(rbfToText(rbf));
         EXPECT_EQ(describeRbf(again, true), describeRbf(rbf, true)) << "seed " << seed;
     }
+}
+
+// The converters hold no shared state of their own, and the library's
+// shared pieces (the key dictionary, the recycled blocks) guard themselves:
+// conversions on several threads at once give what each gives alone. Each
+// thread has keys of its own and keys that all threads share.
+TEST(TextRoundTrip, ConversionsRunOnSeveralThreadsAtOnce) {
+    constexpr int kThreads = 4;
+    std::vector<std::string> texts, expected;
+    for (int t = 0; t < kThreads; ++t) {
+        texts.push_back(makeTextCorpus({.seed = uint32_t(100 + t), .minBytes = 48 * 1024, .sortedKeys = t % 2 == 0}));
+        expected.push_back(rbfToText(textToRbf(texts.back(), {.exactFloats = t % 2 == 1})));
+    }
+    std::vector<std::string> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round)
+                got[t] = rbfToText(textToRbf(texts[size_t(t)], {.exactFloats = t % 2 == 1}));
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_TRUE(got[size_t(t)] == expected[size_t(t)]) << "thread " << t;
 }
 
 }  // namespace

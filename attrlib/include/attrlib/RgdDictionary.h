@@ -1,5 +1,7 @@
 // The process-wide key dictionary. A key's "hash" is its number here,
 // assigned in order of first sight, so two different texts never share one.
+// Every call takes the dictionary's lock, so loads on several threads may
+// use it at once; the texts handed out never move.
 #pragma once
 
 #include <cstdint>
