@@ -29,7 +29,7 @@ struct Frame {
 class GraphCheck {
 public:
     explicit GraphCheck(const RbfImage& image)
-        : image_(image), limit_(rbfExpansionLimit(image.size)), textLimit_(rbfTextLimit(image.size)) {
+        : image_(image), listedLimit_(rbfListedLimit(image.size)) {
         height_.assignZeroed(image.tables);
         expansion_.assignZeroed(image.tables);
         text_.assignZeroed(image.tables);
@@ -66,7 +66,7 @@ private:
             uint32_t t = upward ? n : tables - 1 - n;
             uint32_t count = image_.childCount(t);
             listed += count;
-            if (listed > limit_) return false;
+            if (listed > listedLimit_) return false;
             uint32_t first = image_.firstChild(t);
             uint32_t height = 1;
             uint64_t expansion = count, text = 0;
@@ -80,10 +80,10 @@ private:
                     if (upward ? child >= t : child <= t) return false;
                     height = std::max(height, height_[child] + 1u);
                     expansion += expansion_[child];
-                    if (expansion > limit_) return false;
+                    if (expansion > kRbfExpansionCap) return false;
                     text += text_[child] + kRbfTextPerLevel * expansion_[child];
                 }
-                if (text > textLimit_) return false;
+                if (text > kRbfTextCap) return false;
             }
             if (height > kRbfMaxDepth) return false;
             height_[t] = static_cast<uint16_t>(height);
@@ -120,11 +120,11 @@ private:
         if (stack_.size() == kRbfMaxDepth) tooDeep(t, viaData);
         uint32_t count = image_.childCount(t);
         listed_ += count;
-        if (listed_ > limit_)
+        if (listed_ > listedLimit_)
             throw new QuorException(nullptr,
                                     u"the tables list more than %lu children in all (reached at table %lu), the "
                                     u"limit for a file of %lu bytes",
-                                    limit_, t, image_.size);
+                                    listedLimit_, t, image_.size);
         state_[t] = kOpen;
         uint32_t first = image_.firstChild(t);
         for (uint32_t i = first; i < first + std::min(count, kAhead); ++i) image_.prefetchData(image_.indexEntry(i));
@@ -170,21 +170,21 @@ private:
     // Every table's expansion is kept at or below the limit, so the sums
     // above, each of a bounded count of such terms, cannot overflow.
     void checkExpansion(const Frame& f) {
-        if (f.expansion > limit_)
+        if (f.expansion > kRbfExpansionCap)
             throw new QuorException(nullptr,
-                                    u"table %lu expands to more than %lu entries when walked in full, the limit for a "
-                                    u"file of %lu bytes",
-                                    f.table, limit_, image_.size);
+                                    u"table %lu expands to more than %lu entries when walked in full, the limit for "
+                                    u"any RBF file",
+                                    f.table, kRbfExpansionCap);
     }
 
     // Every term added is below 2^48 (a table's own measure is kept within the
     // limit), and every sum is checked at once, so none can overflow.
     void checkText(const Frame& f) {
-        if (f.text > textLimit_)
+        if (f.text > kRbfTextCap)
             throw new QuorException(nullptr,
                                     u"table %lu stands for more than %lu bytes of text when written in full, the "
-                                    u"limit for a file of %lu bytes",
-                                    f.table, textLimit_, image_.size);
+                                    u"limit for any RBF file",
+                                    f.table, kRbfTextCap);
     }
 
     [[noreturn]] void cycle(uint32_t child, uint32_t viaData) {
@@ -202,8 +202,7 @@ private:
     }
 
     const RbfImage& image_;
-    uint64_t limit_;
-    uint64_t textLimit_;
+    uint64_t listedLimit_;
     LargeArray<uint8_t> state_;
     LargeArray<uint16_t> height_;  // at most kRbfMaxDepth
     LargeArray<uint32_t> expansion_;
@@ -215,10 +214,8 @@ private:
 
 }  // namespace
 
-uint64_t rbfExpansionLimit(uint64_t fileSize) {
-    return std::min(kRbfExpansionCap, kRbfExpansionBase + kRbfExpansionPerByte * fileSize);
+uint64_t rbfListedLimit(uint64_t fileSize) {
+    return std::min(kRbfExpansionCap, kRbfListedBase + kRbfListedPerByte * fileSize);
 }
-
-uint64_t rbfTextLimit(uint64_t fileSize) { return kRbfTextBase + kRbfTextPerByte * fileSize; }
 
 void rbfCheckGraph(const RbfImage& image) { GraphCheck(image).run(); }

@@ -15,7 +15,7 @@ uint32_t RbfWriter::Impl::rootTable() {
         if (valueType != kTable) throw new QuorException(nullptr, u"The outermost value must be a table");
         return value;
     }
-    uint32_t root = addTable(nullptr, 0, 1);
+    uint32_t root = addTable(nullptr, 0, RbfTableMeasure{0, 0, 1});
     ++plainTables;
     hasValue = true;
     valueType = kTable;
@@ -56,6 +56,7 @@ void RbfWriter::setKey(const char* bytes, uint32_t count) {
         if (count) w.newKeyTexts.insert(w.newKeyTexts.end(), bytes, bytes + count);
     }
     w.pendingKey = key;
+    w.pendingKeyLength = count;
 }
 
 void RbfWriter::setValueInteger(int32_t value) {
@@ -99,7 +100,7 @@ void RbfWriter::pushTable() {
     if (w.open.size() >= kRbfMaxDepth)
         throw new QuorException(nullptr, u"Tables are nested deeper than %lu levels", kRbfMaxDepth);
     w.resolveQueue();  // the outer table's items come before the new table's
-    w.open.push_back({w.children.size(), w.pendingKey, 0, w.newKeyTexts.size()});
+    w.open.push_back({w.children.size(), w.pendingKey, w.pendingKeyLength, 0, w.newKeyTexts.size()});
     w.pendingKey = Impl::kNone;
     w.hasValue = false;
 }
@@ -110,11 +111,13 @@ uint32_t RbfWriter::popTable() {
     w.resolveQueue();
     const Impl::OpenTable& top = w.open.back();
     size_t count = w.children.size() - top.childStart;
-    uint32_t table = w.addTable(w.children.data() + top.childStart, count, top.childHeight + 1);
+    RbfTableMeasure measure{top.text, static_cast<uint32_t>(top.expansion), static_cast<uint16_t>(top.childHeight + 1)};
+    uint32_t table = w.addTable(w.children.data() + top.childStart, count, measure);
     w.plainTables += 1;
     w.plainIndex += count;
     w.children.resize(top.childStart);
     w.pendingKey = top.heldKey;
+    w.pendingKeyLength = top.heldKeyLength;
     w.newKeyTexts.resize(top.heldKeyTextsEnd);
     w.hasValue = false;
     w.open.pop_back();
@@ -127,11 +130,33 @@ void RbfWriter::setTable() {
     if (w.pendingKey == Impl::kNone || !w.hasValue)
         throw new QuorException(nullptr, u"Cannot store an entry: it needs both a key and a value");
     uint32_t height = 0;
+    // The entry's measure one level below its table, as the loader takes it.
+    uint64_t expansion = 1;
+    uint64_t text = kRbfTextPerEntry + kRbfTextPerLevel + w.pendingKeyLength;
     if (w.valueType == Impl::kTable) {
-        height = w.heights[w.value];
+        const RbfTableMeasure& below = w.measures[w.value];
+        height = below.height;
         if (w.open.size() + height > kRbfMaxDepth)
             throw new QuorException(nullptr, u"Tables are nested deeper than %lu levels", kRbfMaxDepth);
+        expansion += below.expansion;
+        text += below.text + kRbfTextPerLevel * below.expansion;
+    } else if (w.valueType == Impl::kString) {
+        text += 2 * uint64_t(w.pendingString.size());
     }
+    // Every table's measure stays within the bounds every file keeps, so that
+    // whatever this writer writes loads; the sums cannot overflow, as each
+    // term is below 2^36 and each sum is checked as it grows.
+    Impl::OpenTable& into = w.open.back();
+    if (into.expansion + expansion > kRbfExpansionCap)
+        throw new QuorException(nullptr,
+                                u"The tree expands to more than %lu entries when walked in full, the limit for any "
+                                u"RBF file",
+                                kRbfExpansionCap);
+    if (into.text + text > kRbfTextCap)
+        throw new QuorException(nullptr,
+                                u"The tree stands for more than %lu bytes of text when written in full, the limit "
+                                u"for any RBF file",
+                                kRbfTextCap);
     uint32_t key = w.pendingKey;
     if (key == Impl::kNewKey) {
         // Found again: the same text may have been stored inside a table
@@ -151,7 +176,9 @@ void RbfWriter::setTable() {
     else
         w.children.push_back(w.addItem(key, w.valueType, stored));
     w.plainItems += 1;
-    w.open.back().childHeight = std::max(w.open.back().childHeight, height);
+    into.childHeight = std::max(into.childHeight, height);
+    into.expansion += expansion;
+    into.text += text;
     w.pendingKey = Impl::kNone;
     w.hasValue = false;
 }

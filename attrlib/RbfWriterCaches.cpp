@@ -140,12 +140,12 @@ void RbfWriter::Impl::resolveQueue() {
     while (queued) resolveFirstQueued();
 }
 
-uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uint32_t height) {
+uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, const RbfTableMeasure& measure) {
     assert(queued == 0 && "the table's children all have their data items");
     checkCount(tables.size() + uint64_t(1), "tables");
     checkCount(index.size() + uint64_t(count), "index entries");
     tables.makeRoom(1);
-    heights.makeRoom(1);
+    measures.makeRoom(1);
     index.makeRoom(count);
     uint32_t number = static_cast<uint32_t>(tables.size());
     if (caching) {
@@ -160,7 +160,7 @@ uint32_t RbfWriter::Impl::addTable(const uint32_t* childItems, size_t count, uin
         tableIndex.insert(hash, number);
     }
     tables.push_back({static_cast<uint32_t>(count), static_cast<uint32_t>(index.size())});
-    heights.push_back(static_cast<uint16_t>(height));
+    measures.push_back(measure);
     index.append(childItems, count);
     return number;
 }

@@ -19,6 +19,15 @@ struct RbfTableRecord {
     uint32_t firstIndex;
 };
 
+// What a full walk of a table meets, as the loader measures it
+// (RbfLimits.h): kept for every table so that each new table is measured
+// from its entries alone.
+struct RbfTableMeasure {
+    uint64_t text;       // the text measure, at most kRbfTextCap
+    uint32_t expansion;  // entries, at most kRbfExpansionCap
+    uint16_t height;     // levels it spans, itself included
+};
+
 struct RbfDataRecord {
     uint32_t key;    // file key number
     uint32_t type;
@@ -42,8 +51,11 @@ struct RbfWriter::Impl {
     struct OpenTable {
         size_t childStart;     // where its children begin in `children`
         uint32_t heldKey;      // the key pending at pushTable, pending again at popTable
+        uint32_t heldKeyLength;
         uint32_t childHeight;  // greatest height among its table children so far
         size_t heldKeyTextsEnd;  // newKeyTexts up to here belong to this level and outer ones
+        uint64_t expansion = 0;  // its measure so far
+        uint64_t text = 0;
     };
 
     // Caching is fixed by initialise(): the caches must hold every record
@@ -55,7 +67,7 @@ struct RbfWriter::Impl {
     // writes them. Each grows ahead of a push (makeRoom), so that the push
     // itself cannot throw after a cache already names the new record.
     LargeArray<RbfTableRecord> tables;
-    LargeArray<uint16_t> heights;  // per table: levels it spans, itself included
+    LargeArray<RbfTableMeasure> measures;  // per table
     LargeArray<uint32_t> index;
     LargeArray<RbfDataRecord> items;
     LargeArray<uint32_t> keyTexts;  // per file key: offset of its text entry
@@ -78,6 +90,7 @@ struct RbfWriter::Impl {
 
     // The tree under construction.
     uint32_t pendingKey = kNone;  // file key, or kNewKey
+    uint32_t pendingKeyLength = 0;
     // The texts of the kNewKey keys held by open tables, outermost first,
     // then that of the pending key.
     std::vector<char> newKeyTexts;
@@ -125,7 +138,7 @@ struct RbfWriter::Impl {
     void resolveQueue();
     // Data items, counting those that the queued entries will add.
     uint64_t itemCount() const;
-    uint32_t addTable(const uint32_t* childItems, size_t count, uint32_t height);
+    uint32_t addTable(const uint32_t* childItems, size_t count, const RbfTableMeasure& measure);
     void rebuildStringIndex();
     void rebuildItemIndex();
     void rebuildTableIndex();

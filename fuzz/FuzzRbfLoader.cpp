@@ -95,10 +95,16 @@ void checkTextRefusal(std::string_view bytes, const QuorString& refusal) {
     fuzzCheck(out.size == 0, "text written for a file that does not load");
 }
 
+constexpr uint64_t kWalkedEntries = uint64_t(1) << 20;
+constexpr uint64_t kWalkedText = uint64_t(64) << 20;
+
 // The text has its header and closing line, stays within the text measure
 // (without UCS comments, which that measure leaves out), and, when the tree
 // can be written as text at all, reads back as the same tree.
 void checkTextWalk(std::string_view bytes, const TreeFacts& facts, IAttributeTable* expected) {
+    // A few bytes may stand for gigabytes of text; such trees are measured
+    // above, but not written out here, so that every input runs in moments.
+    if (facts.expansion > kWalkedEntries || facts.text > kWalkedText) return;
     MemoryFile in(bytes);
     TextSink out;
     if (std::optional<QuorString> refusal = quorRefusal([&] { convertRbfToText(&in, &out, textSettings(bytes)); }))
@@ -120,9 +126,8 @@ void checkTextWalk(std::string_view bytes, const TreeFacts& facts, IAttributeTab
 }
 
 // Writes the tree again with the writer, caching on and off, and loads the
-// result. It must load unless it exceeds the bounds for the new file's size,
-// which may be smaller than the original.
-void checkNormalLayout(IAttributeTable* plainRoot, const TreeFacts& facts, bool caching) {
+// result. It must load: the bounds are the same for every file.
+void checkNormalLayout(IAttributeTable* plainRoot, bool caching) {
     RbfWriter writer;
     writer.setCachingEnabled(caching);
     writer.initialise();
@@ -132,9 +137,8 @@ void checkNormalLayout(IAttributeTable* plainRoot, const TreeFacts& facts, bool 
 
     RbfAttributeFile again;
     again.setSortValues(false);
-    bool refused = load(again, out.written()).has_value();
-    fuzzCheck(refused != facts.fitsFileOf(out.written().size()), "a file from the writer loads or not against its bounds");
-    if (refused) return;
+    if (std::optional<QuorString> refusal = load(again, out.written()))
+        fuzzFail("a file from the writer does not load: " + refusal->toUtf8());
     TablePtr root(again.getRootTable());
     expectSameTree(plainRoot, root.get(), caching ? "normal layout" : "normal layout without caching");
 }
@@ -152,12 +156,11 @@ std::string canonicalBytes(IAttributeTable* root) {
 
 // The canonical layout holds the sorted tree, and writing it again from
 // itself gives the same bytes.
-void checkCanonicalLayout(IAttributeTable* sortedRoot, const TreeFacts& facts) {
+void checkCanonicalLayout(IAttributeTable* sortedRoot) {
     std::string bytes = canonicalBytes(sortedRoot);
     RbfAttributeFile again;
-    bool refused = load(again, bytes).has_value();
-    fuzzCheck(refused != facts.fitsFileOf(bytes.size()), "a canonical file loads or not against its bounds");
-    if (refused) return;
+    if (std::optional<QuorString> refusal = load(again, bytes))
+        fuzzFail("a canonical file from the writer does not load: " + refusal->toUtf8());
     fuzzCheck(again.isCanonical(), "a canonical file without its flag");
     TablePtr root(again.getRootTable());
     expectSameTree(sortedRoot, root.get(), "canonical layout");
@@ -181,13 +184,13 @@ void checkFile(std::string_view bytes) {
 
     TablePtr sortedRoot(sorted.getRootTable()), plainRoot(plain.getRootTable());
     TreeFacts facts = measureTree(plainRoot.get());
-    fuzzCheck(facts.fitsFileOf(bytes.size()), "a loaded file passes its bounds");
+    fuzzCheck(facts.withinBounds(), "a loaded file passes its bounds");
     expectSortedTree(plainRoot.get(), sortedRoot.get());
     checkTextWalk(bytes, facts, plainOptions(bytes) ? sortedRoot.get() : plainRoot.get());
     if (!facts.knownTypes) return;
-    checkNormalLayout(plainRoot.get(), facts, true);
-    checkNormalLayout(plainRoot.get(), facts, false);
-    checkCanonicalLayout(sortedRoot.get(), facts);
+    checkNormalLayout(plainRoot.get(), true);
+    checkNormalLayout(plainRoot.get(), false);
+    checkCanonicalLayout(sortedRoot.get());
 }
 
 uint32_t word(std::string_view bytes, size_t at) {

@@ -230,9 +230,7 @@ private:
 
 }  // namespace
 
-bool TreeFacts::fitsFileOf(uint64_t size) const {
-    return expansion <= rbfExpansionLimit(size) && text <= rbfTextLimit(size);
-}
+bool TreeFacts::withinBounds() const { return expansion <= kRbfExpansionCap && text <= kRbfTextCap; }
 
 TreeFacts measureTree(IAttributeTable* root) { return Measure().run(root); }
 

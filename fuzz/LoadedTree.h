@@ -16,8 +16,8 @@ struct TreeFacts {
     // string holds a double quote, every float is finite, all types known.
     bool textSafe = true;
 
-    // Whether a file of `size` bytes holding this tree may load.
-    bool fitsFileOf(uint64_t size) const;
+    // Whether a file holding this tree may load.
+    bool withinBounds() const;
 };
 
 TreeFacts measureTree(IAttributeTable* root);

@@ -11,6 +11,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
+#include "tests/RbfBytes.h"
 
 namespace {
 
@@ -132,11 +133,21 @@ void rbfSeeds(const fs::path& folder) {
         save(folder, name + "-uncached.rbf", rbf(fill, false, false));
         save(folder, name + "-canonical.rbf", rbf(fill, true, true));
     }
-    // At and past the loader's bounds: the deepest nesting the writer makes,
-    // 2^40 entries, and a million entries of a gigabyte of text.
+    // At and past the loader's bounds: the deepest nesting and the largest
+    // expansion the writer makes; then, made byte by byte as the writer
+    // refuses them, 2^40 entries, and 32 million entries of 32 GB of text.
     save(folder, "deep-1024.rbf", sharedChain(1024, 1, "t"));
-    save(folder, "entry-bomb.rbf", sharedChain(41, 2, "t"));
-    save(folder, "text-bomb.rbf", sharedChain(20, 2, std::string(1000, 'k')));
+    save(folder, "entry-edge.rbf", sharedChain(7, 16, "t"));
+    save(folder, "entry-bomb.rbf", rbfTableChain(41, 2).bytes());
+    RbfBytes text;
+    uint32_t key = text.addKey(std::string(1000, 'k'));
+    uint32_t below = text.addTable({text.addItem(key, eAttributeInteger, 1)});
+    for (int level = 1; level < 25; ++level) {
+        uint32_t item = text.addItem(key, eAttributeTable, below);
+        below = text.addTable({item, item});
+    }
+    text.root = below;
+    save(folder, "text-bomb.rbf", text.bytes());
     std::string claim = std::string("RBF\x1A\x01\x00\x00\x00", 8) + std::string(4, '\0') + std::string(20, '\xFF');
     save(folder, "huge-counts.rbf", claim + std::string(8, '\0'));
 }

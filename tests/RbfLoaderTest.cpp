@@ -304,17 +304,13 @@ TEST(RbfLoader, TablesInAnyOrder) {
 }
 
 TEST(RbfLoader, ExpansionBound) {
-    // About a million entries from a few hundred bytes pass; 2^41 do not.
-    EXPECT_EQ(loadError(rbfTableChain(20, 2).bytes()), "");
-    RbfBytes bomb = rbfTableChain(41, 2);
-    uint64_t size = bomb.bytes().size();
-    uint64_t limit = std::min(kRbfExpansionCap, kRbfExpansionBase + kRbfExpansionPerByte * size);
-    std::string message = loadError(bomb.bytes());
-    EXPECT_NE(message.find(" expands to more than " + std::to_string(limit) +
-                           " entries when walked in full, the limit for a file of " + std::to_string(size) + " bytes"),
-              std::string::npos)
-        << message;
-    EXPECT_EQ(message.rfind("table ", 0), 0u) << message;
+    // The bound is the same for every file, as the writer honours it: 18
+    // million entries from a few hundred bytes pass; 286 million do not.
+    // (2^41 from a deep chain stand for too much text first.)
+    EXPECT_EQ(loadError(rbfTableChain(7, 16).bytes()), "");
+    std::string message = loadError(rbfTableChain(8, 16).bytes());
+    EXPECT_EQ(message, "table 7 expands to more than 268435456 entries when walked in full, the limit for any RBF file");
+    EXPECT_EQ(loadError(rbfTableChain(41, 2).bytes()).rfind("table ", 0), 0u);
 
     // Many tables listing the same long run cost the check, not the output.
     RbfBytes wide;
@@ -325,13 +321,13 @@ TEST(RbfLoader, ExpansionBound) {
 }
 
 TEST(RbfLoader, TextBound) {
-    // A thousand levels above a table shared a hundred thousand times: few
-    // entries by the expansion bound, but half a gigabyte of guide characters
-    // as text. The shared table alone loads.
+    // A thousand levels above a table shared eight million times: few
+    // entries by the expansion bound, but 32 gigabytes of guide characters as
+    // text. The shared table alone loads.
     RbfBytes deep;
     uint32_t key = deep.addKey("t");
     uint32_t below = deep.addTable({deep.addItem(key, eAttributeInteger, 7)});
-    for (int level = 0; level < 16; ++level) {
+    for (int level = 0; level < 23; ++level) {
         uint32_t item = deep.addItem(key, eAttributeTable, below);
         below = deep.addTable({item, item});
     }
@@ -340,22 +336,20 @@ TEST(RbfLoader, TextBound) {
     for (int level = 0; level < 1000; ++level) below = deep.addTable({deep.addItem(key, eAttributeTable, below)});
     deep.root = below;
 
-    // One long string held by every leaf of a small tree.
+    // One long string held by every leaf of a tree of 262144.
     RbfBytes wide;
     key = wide.addKey("s");
     below = wide.addTable({wide.addItem(key, eAttributeString, wide.addString(std::string(65536, '"')))});
-    for (int level = 0; level < 12; ++level) {
+    for (int level = 0; level < 18; ++level) {
         uint32_t item = wide.addItem(key, eAttributeTable, below);
         below = wide.addTable({item, item});
     }
     wide.root = below;
 
     for (const RbfBytes& bomb : {deep, wide}) {
-        uint64_t size = bomb.bytes().size();
         std::string message = loadError(bomb.bytes());
-        EXPECT_NE(message.find(" stands for more than " + std::to_string(kRbfTextBase + kRbfTextPerByte * size) +
-                               " bytes of text when written in full, the limit for a file of " +
-                               std::to_string(size) + " bytes"),
+        EXPECT_NE(message.find(" stands for more than 17179869184 bytes of text when written in full, the limit for "
+                               "any RBF file"),
                   std::string::npos)
             << message;
     }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "attrlib/QuorException.h"
+#include "attrlib/RbfAttributeFile.h"
 #include "attrlib/RbfLimits.h"
 #include "tests/RbfWriterSupport.h"
 
@@ -150,6 +151,56 @@ TEST(RbfWriterErrors, NestingCountsTablesStoredByNumber) {
     w.writeToFile(&out, false);
     rbftest::Parsed p = parse(out.written());
     EXPECT_EQ(depthOf(p, p.root), kRbfMaxDepth);
+}
+
+
+// The writer keeps every table within the bounds the loader puts on every
+// file, refusing the entry that would pass one; the writer stays usable and
+// what it then writes loads.
+TEST(RbfWriterErrors, ExpansionAndTextAreBoundedAsTheLoaderBoundsThem) {
+    struct Case {
+        std::string leafValue;  // the leaf table's one string
+        uint32_t fanOut;
+        const char* refusal;
+    } cases[] = {
+        {"x", 16,
+         "The tree expands to more than 268435456 entries when walked in full, the limit for any RBF file"},
+        {std::string(65536, 'x'), 2,
+         "The tree stands for more than 17179869184 bytes of text when written in full, the limit for any RBF file"},
+    };
+    for (const Case& c : cases) {
+        RbfWriter w;
+        w.initialise();
+        w.pushTable();
+        w.setKey("s", 1);
+        w.setValueString(c.leafValue.data(), uint32_t(c.leafValue.size()));
+        w.setTable();
+        uint32_t below = w.popTable();
+        bool refused = false;
+        for (int level = 0; level < 40 && !refused; ++level) {
+            w.pushTable();
+            for (uint32_t i = 0; i < c.fanOut && !refused; ++i) {
+                w.setKey("t", 1);
+                w.setValueTable(below);
+                try {
+                    w.setTable();
+                } catch (QuorException* e) {
+                    EXPECT_EQ(e->message.toUtf8(), c.refusal);
+                    delete e;
+                    refused = true;
+                }
+            }
+            uint32_t table = w.popTable();
+            if (!refused) below = table;
+        }
+        ASSERT_TRUE(refused);
+        w.setValueTable(below);
+        MemoryFile out;
+        w.writeToFile(&out, false);
+        RbfAttributeFile file;
+        MemoryFile in(out.written());
+        file.load(&in);
+    }
 }
 
 }  // namespace

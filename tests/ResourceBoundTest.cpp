@@ -39,24 +39,24 @@ TEST_F(Bounds, TinyFileClaimingHugeCounts) {
 }
 
 TEST_F(Bounds, ExpansionBombs) {
-    // 2^40 entries from under a kilobyte.
-    put("entries.rbf", rbfTableChain(41, 2).bytes());
+    // 286 million entries from under a kilobyte.
+    put("entries.rbf", rbfTableChain(8, 16).bytes());
     expectRefused("entries.rbf", " expands to more than ");
 
-    // A hundred thousand entries, each a thousand levels deep: gigabytes of
+    // Eight million entries, each a thousand levels deep: 32 gigabytes of
     // indent guide.
-    RbfBytes deep = rbfTableChain(17, 2);
+    RbfBytes deep = rbfTableChain(23, 2);
     uint32_t below = deep.root;
     for (int level = 0; level < 1000; ++level) below = deep.addTable({deep.addItem(0, eAttributeTable, below)});
     deep.root = below;
     put("deep.rbf", deep.bytes());
     expectRefused("deep.rbf", " bytes of text when written in full");
 
-    // One 64 KB string held by every leaf of a tree of four thousand.
+    // One 64 KB string held by every leaf of a tree of 262144.
     RbfBytes wide;
     uint32_t key = wide.addKey("s");
     below = wide.addTable({wide.addItem(key, eAttributeString, wide.addString(std::string(65536, 'x')))});
-    for (int level = 0; level < 12; ++level) {
+    for (int level = 0; level < 18; ++level) {
         uint32_t item = wide.addItem(key, eAttributeTable, below);
         below = wide.addTable({item, item});
     }

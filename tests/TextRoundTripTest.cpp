@@ -1,6 +1,7 @@
 // Text and RBF in both directions over a generated corpus.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,38 @@ TEST(TextRoundTrip, RbfThroughTextKeepsTheTree) {
         std::string rbf = textToRbf(makeTextCorpus({.seed = seed, .minBytes = 100 * 1024, .sortedKeys = false}));
         std::string again = textToRbf(rbfToText(rbf));
         EXPECT_EQ(describeRbf(again, true), describeRbf(rbf, true)) << "seed " << seed;
+    }
+}
+
+// Text whose tables repeat, nested: each level holds `width` keys, each
+// with the level below. Caching makes it a tiny RBF file that expands to
+// all of it again, which must load and give the text back.
+std::string nestedRepeats(int levels, int width) {
+    std::string text = "-- Made by Halvane\r\n";
+    std::function<void(int, std::string)> table = [&](int level, std::string guide) {
+        text += "{\r\n";
+        for (int k = 0; k < width; ++k) {
+            text += guide + (k < 10 ? "| k0" : "| k") + std::to_string(k) + ": ";
+            if (level == 1)
+                text += "1.5f;\r\n";
+            else
+                table(level - 1, guide + "| ");
+        }
+        text += guide + "};\r\n";
+    };
+    table(levels, "");
+    return text;
+}
+
+TEST(TextRoundTrip, NestedRepeatsLoadAgain) {
+    struct Shape {
+        int levels, width;
+    } shapes[] = {{9, 4}, {17, 2}, {4, 24}};
+    for (Shape shape : shapes) {
+        std::string text = nestedRepeats(shape.levels, shape.width);
+        std::string rbf = textToRbf(text);
+        EXPECT_LT(rbf.size(), 2000u);
+        EXPECT_TRUE(rbfToText(rbf) == text) << shape.levels << " levels of " << shape.width;
     }
 }
 
