@@ -83,6 +83,15 @@ char* formatFloat(float value, char* out) {
 
 char* formatFloatExact(float value, char* out) {
     if (char* end = formatNonFinite(value, out)) return end;
+    // A value whose exact decimal form has at most seven digits has no
+    // shorter text that reads back to it: any other decimal with as few
+    // digits lies at least a tenth of a millionth of the value away, more
+    // than half the float's spacing. Those digits are what the default
+    // writes, and most attribute floats are of that kind.
+    if (char* end = formatExactShort(value, out)) {
+        *end++ = 'f';
+        return end;
+    }
     // The shortest digits come in exponent form ("-1.2345678e-05"); that
     // decides the form, as "%g" decides it.
     char digits[kFloatTextMax];
