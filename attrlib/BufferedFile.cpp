@@ -78,12 +78,16 @@ public:
         if (!open_) throw new QuorException(nullptr, u"Write to closed file '%s'", path_);
         size_t n = itemSize * count;
         const unsigned char* in = static_cast<const unsigned char*>(buffer);
-        if (used_ + n <= kBlock) {
-            std::memcpy(block_.get() + used_, in, n);
-            used_ += n;
-            return;
+        if (used_ > 0) {
+            if (n <= kBlock - used_) {
+                std::memcpy(block_.get() + used_, in, n);
+                used_ += n;
+                return;
+            }
+            drain();
         }
-        drain();
+        // With nothing held, a block or more goes to the system as it is:
+        // copying it into the block first would only add a copy.
         if (n >= kBlock) {
             rawWrite(in, n);
             return;

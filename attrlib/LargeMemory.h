@@ -1,11 +1,12 @@
 // Memory for arrays that may grow to many megabytes: the RBF writer's
 // records and caches, the loaded bytes of an RBF file.
 //
-// On Linux, blocks from kLargeMemoryMapFrom bytes on are mapped directly, so
-// that growing one remaps its pages instead of copying them (no moment holds
-// the old and the new block at once), and blocks from 2 MB on ask for huge
-// pages, which cost far less to fault in than their 4 KB pages do. Smaller
-// blocks, other systems and sanitizer builds use the ordinary heap.
+// On Linux (LargeMemoryLinux.cpp), blocks from kLargeMemoryMapFrom bytes on
+// are mapped directly, so that growing one remaps its pages instead of
+// copying them (no moment holds the old and the new block at once), and
+// blocks from 2 MB on ask for huge pages, which cost far less to fault in
+// than their 4 KB pages do. Smaller blocks, other systems and sanitizer
+// builds use the ordinary heap (LargeMemoryHeap.cpp).
 #pragma once
 
 #include <cstddef>

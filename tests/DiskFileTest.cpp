@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/TempDir.h"
 #include "attrlib/IFile.h"
@@ -46,18 +47,32 @@ protected:
 
 TEST_F(DiskFile, BytesSurviveEveryMixOfCallSizes) {
     struct Case {
-        size_t total, writeChunk, readChunk;
+        size_t total;
+        std::vector<size_t> writeChunks;  // taken in turn, again from the first after the last
+        size_t readChunk;
     } cases[] = {
-        {0, 1, 1},           {1, 1, 1},          {65535, 1000, 4096}, {65536, 1, 65536},
-        {65537, 65537, 1},   {200000, 70000, 3}, {200000, 3, 70000},  {131072, 65536, 65536},
-        {300001, 7, 131072},
+        {0, {1}, 1},
+        {1, {1}, 1},
+        {65535, {1000}, 4096},
+        {65536, {1}, 65536},
+        {65537, {65537}, 1},
+        {200000, {70000}, 3},
+        {200000, {3}, 70000},
+        {131072, {65536}, 65536},
+        {300001, {7}, 131072},
+        // Block-sized and larger writes with nothing held, after a few bytes,
+        // and after a write that filled the block exactly.
+        {458755, {1, 65535, 65536, 3, 65536, 65537, 65533, 2, 131072}, 4096},
     };
     for (const Case& c : cases) {
         std::string bytes = pattern(c.total);
         QuorString name = path("data.bin");
         std::unique_ptr<IFile> out(QuorOpenFile(name, eFileOpenWrite));
-        for (size_t at = 0; at < bytes.size(); at += c.writeChunk)
-            out->write(bytes.data() + at, 1, std::min(c.writeChunk, bytes.size() - at));
+        size_t turn = 0;
+        for (size_t at = 0, n; at < bytes.size(); at += n) {
+            n = std::min(c.writeChunks[turn++ % c.writeChunks.size()], bytes.size() - at);
+            out->write(bytes.data() + at, 1, n);
+        }
         out->close();
         out.reset();
 
@@ -67,7 +82,8 @@ TEST_F(DiskFile, BytesSurviveEveryMixOfCallSizes) {
         std::string chunk(c.readChunk, '\0');
         while (size_t n = in->read(chunk.data(), 1, chunk.size())) back.append(chunk, 0, n);
         EXPECT_EQ(in->read(chunk.data(), 1, chunk.size()), 0u);  // the end stays the end
-        EXPECT_TRUE(back == bytes) << c.total << " bytes, written by " << c.writeChunk << ", read by " << c.readChunk;
+        EXPECT_TRUE(back == bytes) << c.total << " bytes, written by " << c.writeChunks.front() << "..., read by "
+                                   << c.readChunk;
     }
 }
 

@@ -1,36 +1,25 @@
-#include "attrlib/LargeMemory.h"
+// Large blocks on Linux: mapped from kLargeMemoryMapFrom bytes on, so that
+// growing one remaps its pages, with huge pages asked for from 2 MB on.
+// Smaller blocks come from the heap.
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LARGE_MEMORY_HEAP_ONLY 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define LARGE_MEMORY_HEAP_ONLY 1
-#endif
-
-#if defined(__linux__) && !defined(LARGE_MEMORY_HEAP_ONLY)
-#define LARGE_MEMORY_MAPPED 1
-#include <sys/mman.h>
-#endif
+#include "attrlib/LargeMemory.h"
 
 namespace {
+
+constexpr size_t kHugePage = 2 * 1024 * 1024;
+
+bool isMapped(size_t bytes) { return bytes >= kLargeMemoryMapFrom; }
 
 void* heapAllocate(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p) throw std::bad_alloc();
     return p;
 }
-
-#if LARGE_MEMORY_MAPPED
-
-constexpr size_t kHugePage = 2 * 1024 * 1024;
-
-bool isMapped(size_t bytes) { return bytes >= kLargeMemoryMapFrom; }
 
 void adviseHuge(void* block, size_t bytes) {
     // Only advice: without huge pages the block works the same, more slowly.
@@ -44,11 +33,7 @@ void* mapBlock(size_t bytes) {
     return p;
 }
 
-#endif
-
 }  // namespace
-
-#if LARGE_MEMORY_MAPPED
 
 void* largeAllocate(size_t bytes) { return isMapped(bytes) ? mapBlock(bytes) : heapAllocate(bytes); }
 
@@ -84,23 +69,3 @@ void largeFree(void* block, size_t bytes) {
     else
         std::free(block);
 }
-
-#else
-
-void* largeAllocate(size_t bytes) { return heapAllocate(bytes); }
-
-void* largeAllocateZeroed(size_t bytes) {
-    void* p = std::calloc(bytes ? bytes : 1, 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void* largeGrow(void* block, size_t, size_t newBytes) {
-    void* p = std::realloc(block, newBytes ? newBytes : 1);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-void largeFree(void* block, size_t) { std::free(block); }
-
-#endif
