@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/RbfBytes.h"
+#include "tests/TreeDump.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TrickleFile.h"
 #include "attrlib/MemoryFile.h"
@@ -38,41 +39,13 @@ std::string keyOf(IAttributeValue* v) {
     return std::string(text, length);
 }
 
-// The tree as one line of text, every value read through its own getter.
-std::string dump(IAttributeTable* table) {
-    std::string out = "{";
-    for (uint32_t i = 0; i < table->getChildCount(); ++i) {
-        std::unique_ptr<IAttributeValue> v(table->getChild(i));
-        out += keyOf(v.get()) + "=";
-        uint32_t length;
-        switch (v->getType()) {
-            case eAttributeString: {
-                const char* s = v->getValueString(length);
-                out += "\"" + std::string(s, length) + "\"";
-                break;
-            }
-            case eAttributeBoolean: out += v->getValueBoolean() ? "true" : "false"; break;
-            case eAttributeTable: {
-                std::unique_ptr<IAttributeTable> sub(v->getValueTable());
-                out += dump(sub.get());
-                break;
-            }
-            case eAttributeFloat: out += std::to_string(v->getValueFloat()) + "f"; break;
-            case eAttributeInteger: out += std::to_string(v->getValueInteger()); break;
-            default: out += "?" + std::to_string(v->getType());
-        }
-        out += ";";
-    }
-    return out + "}";
-}
-
 std::string loadAndDump(const std::string& bytes, bool sort = true) {
     RbfAttributeFile file;
     file.setSortValues(sort);
     MemoryFile in(bytes);
     file.load(&in);
     std::unique_ptr<IAttributeTable> root(file.getRootTable());
-    return dump(root.get());
+    return dumpTree(*root);
 }
 
 // A sound file holding every type, an unknown type code and a nested table.
@@ -94,9 +67,9 @@ RbfBytes everyType() {
 
 TEST(RbfLoader, ReadsEveryTypeInKeyOrder) {
     EXPECT_EQ(loadAndDump(everyType().bytes()),
-              "{flag=true;name=\"te\"xt\";odd=?9;sub={x=-5;y=1.500000f;};}");
+              "{flag: true; name: \"te\"xt\"; odd: ?9; sub: {x: -5; y: f:3fc00000}}");
     EXPECT_EQ(loadAndDump(everyType().bytes(), false),
-              "{name=\"te\"xt\";flag=true;sub={x=-5;y=1.500000f;};odd=?9;}");
+              "{name: \"te\"xt\"; flag: true; sub: {x: -5; y: f:3fc00000}; odd: ?9}");
 }
 
 // The layout that the library names in RbfFormat.h against the test
@@ -209,8 +182,8 @@ TEST(RbfLoader, SortsByKeyBytesWithTiesInFileOrder) {
                          b.addItem(z, eAttributeInteger, 3), b.addItem(ab, eAttributeInteger, 4),
                          b.addItem(a2, eAttributeInteger, 5), b.addItem(a, eAttributeInteger, 6),
                          b.addItem(empty, eAttributeInteger, 7)});
-    EXPECT_EQ(loadAndDump(b.bytes()), "{=7;a=2;a=5;a=6;ab=4;z=3;\xC3\xA9=1;}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false), "{\xC3\xA9=1;a=2;z=3;ab=4;a=5;a=6;=7;}");
+    EXPECT_EQ(loadAndDump(b.bytes()), "{: 7; a: 2; a: 5; a: 6; ab: 4; z: 3; \xC3\xA9: 1}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false), "{\xC3\xA9: 1; a: 2; z: 3; ab: 4; a: 5; a: 6; : 7}");
 }
 
 TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
@@ -224,8 +197,8 @@ TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
     uint32_t t0 = b.addItem(kt, eAttributeTable, 0), t1 = b.addItem(ku, eAttributeTable, 1),
              t2 = b.addItem(kt, eAttributeTable, 2);
     b.root = b.addTable({t1, t0, t2, t0});
-    EXPECT_EQ(loadAndDump(b.bytes()), "{t={a=3;b=2;c=1;};t={a=3;b=2;c=1;};t={a=3;b=2;c=1;};u={a=3;b=2;};}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false), "{u={b=2;a=3;};t={c=1;b=2;a=3;};t={c=1;b=2;a=3;};t={c=1;b=2;a=3;};}");
+    EXPECT_EQ(loadAndDump(b.bytes()), "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false), "{u: {b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}}");
 }
 
 // Runs laid out in another order than their tables', without overlapping,
@@ -243,8 +216,8 @@ TEST(RbfLoader, RunsOutOfTableOrderSortInPlace) {
     b.tables.push_back({3, 2});  // the same run as table 0
     b.root = b.addTable({b.addItem(kv, eAttributeTable, 2), b.addItem(ku, eAttributeTable, 1),
                          b.addItem(kt, eAttributeTable, 0), b.addItem(kt, eAttributeTable, 3)});
-    EXPECT_EQ(loadAndDump(b.bytes()), "{t={a=3;b=2;c=1;};t={a=3;b=2;c=1;};u={a=3;b=2;};v={};}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false), "{v={};u={b=2;a=3;};t={c=1;a=3;b=2;};t={c=1;a=3;b=2;};}");
+    EXPECT_EQ(loadAndDump(b.bytes()), "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}; v: {}}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false), "{v: {}; u: {b: 2; a: 3}; t: {c: 1; a: 3; b: 2}; t: {c: 1; a: 3; b: 2}}");
 }
 
 TEST(RbfLoader, ReadsAFileOfUnknownSizeInPieces) {
@@ -296,9 +269,9 @@ TEST(RbfLoader, TablesInAnyOrder) {
         b.root = root;
         return b;
     };
-    EXPECT_EQ(loadAndDump(inOrder({3, -1, 1, 2}, 0).bytes()), "{k={k={k={k=1;};};};}");
-    EXPECT_EQ(loadAndDump(inOrder({-1, 2, 0, 1}, 3).bytes()), "{k={k={k={k=1;};};};}");
-    EXPECT_EQ(loadAndDump(inOrder({-1, 3, 1, 0}, 2).bytes()), "{k={k={k={k=1;};};};}");
+    EXPECT_EQ(loadAndDump(inOrder({3, -1, 1, 2}, 0).bytes()), "{k: {k: {k: {k: 1}}}}");
+    EXPECT_EQ(loadAndDump(inOrder({-1, 2, 0, 1}, 3).bytes()), "{k: {k: {k: {k: 1}}}}");
+    EXPECT_EQ(loadAndDump(inOrder({-1, 3, 1, 0}, 2).bytes()), "{k: {k: {k: {k: 1}}}}");
     EXPECT_EQ(loadError(inOrder({-1, 2, 1, 1}, 3).bytes()),
               "table 1 contains itself by way of table 2 (through data item 2)");
 }

@@ -11,9 +11,8 @@
 // statistics); a QuorException* passes up.
 std::string textToRbf(std::string_view text, const RbfWriteSettings& settings = {}, RbfStatistics* stats = nullptr);
 
-// Loads `rbf` and writes its tree compactly, in file order unless `sorted`:
-//   {key: value; ...}   integers as 5, floats as their bits f:3fc00000,
-//   strings as "bytes", booleans as true / false, tables nested alike.
+// Loads `rbf` and dumps its tree (tests/TreeDump.h), in file order unless
+// `sorted`.
 std::string describeRbf(const std::string& rbf, bool sorted = false);
 
 // describeRbf(textToRbf(text)), or "error: " and the message when the
