@@ -92,8 +92,8 @@ public:
 
 private:
     void reallocate(size_t capacity) {
-        void* p = data_ ? largeGrow(data_, capacity_ * sizeof(T), capacity * sizeof(T))
-                        : largeAllocate(capacity * sizeof(T));
+        void* p =
+            data_ ? largeGrow(data_, capacity_ * sizeof(T), capacity * sizeof(T)) : largeAllocate(capacity * sizeof(T));
         data_ = static_cast<T*>(p);
         capacity_ = capacity;
     }

@@ -14,8 +14,7 @@ std::string withSlashes(std::string_view path) {
 
 }  // namespace
 
-QuorException::QuorException(const QuorString& file, uint32_t line, const QuorString& message,
-                             QuorException* previous)
+QuorException::QuorException(const QuorString& file, uint32_t line, const QuorString& message, QuorException* previous)
     : file(file), line(line), message(message), previous(previous) {}
 
 QuorString QuorException::sourceName(const char* compilerPath) {

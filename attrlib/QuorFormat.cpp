@@ -44,9 +44,7 @@ void quorFormatInto(QuorString& out, const char16_t* f, const QuorFormatArg* arg
         const QuorFormatArg& a = args[used++];
         char digits[24];
         switch (want) {
-            case QuorArgKind::Wide:
-                out.append(a.wide.data(), static_cast<uint32_t>(a.wide.size()));
-                break;
+            case QuorArgKind::Wide: out.append(a.wide.data(), static_cast<uint32_t>(a.wide.size())); break;
             case QuorArgKind::Narrow: {
                 size_t n = 0;
                 while (n < a.narrow.size() && n < precision && a.narrow[n] != '\0') ++n;

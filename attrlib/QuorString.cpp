@@ -14,8 +14,10 @@ QuorString::QuorString(const char16_t* text) {
 QuorString::QuorString(const char16_t* units, uint32_t count) : text_(units, count) {}
 
 QuorString& QuorString::operator=(const char16_t* text) {
-    if (text) text_.assign(text, QuorStrFunctions::len(text));
-    else text_.clear();
+    if (text)
+        text_.assign(text, QuorStrFunctions::len(text));
+    else
+        text_.clear();
     return *this;
 }
 

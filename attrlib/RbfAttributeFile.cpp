@@ -38,6 +38,4 @@ IAttributeTable* RbfAttributeFile::getRootTable() {
 uint32_t RbfAttributeFile::getTableCount() const { return impl_->loaded ? impl_->image.tables : 0; }
 uint32_t RbfAttributeFile::getDataCount() const { return impl_->loaded ? impl_->image.data : 0; }
 uint32_t RbfAttributeFile::getKeyCount() const { return impl_->loaded ? impl_->image.keys : 0; }
-bool RbfAttributeFile::isCanonical() const {
-    return impl_->loaded && (impl_->image.flags & kRbfFlagCanonical) != 0;
-}
+bool RbfAttributeFile::isCanonical() const { return impl_->loaded && (impl_->image.flags & kRbfFlagCanonical) != 0; }

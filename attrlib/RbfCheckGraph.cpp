@@ -28,8 +28,7 @@ struct Frame {
 
 class GraphCheck {
 public:
-    explicit GraphCheck(const RbfImage& image)
-        : image_(image), listedLimit_(rbfListedLimit(image.size)) {
+    explicit GraphCheck(const RbfImage& image) : image_(image), listedLimit_(rbfListedLimit(image.size)) {
         height_.assignZeroed(image.tables);
         expansion_.assignZeroed(image.tables);
         text_.assignZeroed(image.tables);

@@ -58,9 +58,7 @@ void checkData(const RbfImage& image, const EntryStarts& starts, uint32_t d) {
         throw new QuorException(nullptr, u"data item %lu refers to key %lu, but the file holds %lu keys", d, key,
                                 image.keys);
     switch (type) {
-        case eAttributeString:
-            checkStringReference(image, starts, "data item", d, value);
-            break;
+        case eAttributeString: checkStringReference(image, starts, "data item", d, value); break;
         case eAttributeBoolean:
             if (value > 1)
                 throw new QuorException(nullptr, u"data item %lu is a boolean of value %lu, but a boolean is 0 or 1", d,

@@ -40,9 +40,7 @@ public:
     IAttributeTable* getValueTable() override { return rbfMakeTable(image_, valueOf(eAttributeTable)); }
     float getValueFloat() override { return std::bit_cast<float>(valueOf(eAttributeFloat)); }
     int32_t getValueInteger() override { return static_cast<int32_t>(valueOf(eAttributeInteger)); }
-    const char* getValueString(uint32_t& length) override {
-        return image_.stringAt(valueOf(eAttributeString), length);
-    }
+    const char* getValueString(uint32_t& length) override { return image_.stringAt(valueOf(eAttributeString), length); }
 
 private:
     uint32_t valueOf(uint32_t wanted) {

@@ -26,8 +26,8 @@ uint32_t RbfWriter::Impl::rootTable() {
 uint64_t RbfWriter::Impl::bytesSaved() const {
     // Both files hold the same header and key records, so only the other
     // sections differ.
-    uint64_t plain = kRbfTableSize * plainTables + kRbfIndexSize * plainIndex + kRbfDataSize * plainItems +
-                     plainStringBytes;
+    uint64_t plain =
+        kRbfTableSize * plainTables + kRbfIndexSize * plainIndex + kRbfDataSize * plainItems + plainStringBytes;
     uint64_t actual = kRbfTableSize * uint64_t(tables.size()) + kRbfIndexSize * uint64_t(index.size()) +
                       kRbfDataSize * itemCount() + uint64_t(block.size());
     return plain - actual;

@@ -183,7 +183,6 @@ void RbfWriter::Impl::rebuildTableIndex() {
     });
 }
 
-
 void RbfWriter::Impl::releaseCaches() {
     resolveQueue();
     stringIndex.release();

@@ -29,7 +29,7 @@ struct RbfTableMeasure {
 };
 
 struct RbfDataRecord {
-    uint32_t key;    // file key number
+    uint32_t key;  // file key number
     uint32_t type;
     uint32_t value;  // for a string, the offset of its entry in the block
 
@@ -49,10 +49,10 @@ struct RbfWriter::Impl {
     static constexpr uint32_t kInteger = eAttributeInteger;
 
     struct OpenTable {
-        size_t childStart;     // where its children begin in `children`
-        uint32_t heldKey;      // the key pending at pushTable, pending again at popTable
+        size_t childStart;  // where its children begin in `children`
+        uint32_t heldKey;   // the key pending at pushTable, pending again at popTable
         uint32_t heldKeyLength;
-        uint32_t childHeight;  // greatest height among its table children so far
+        uint32_t childHeight;    // greatest height among its table children so far
         size_t heldKeyTextsEnd;  // newKeyTexts up to here belong to this level and outer ones
         uint64_t expansion = 0;  // its measure so far
         uint64_t text = 0;
@@ -96,7 +96,7 @@ struct RbfWriter::Impl {
     std::vector<char> newKeyTexts;
     bool hasValue = false;
     uint32_t valueType = 0;
-    uint32_t value = 0;          // as in RbfDataRecord, except strings
+    uint32_t value = 0;         // as in RbfDataRecord, except strings
     std::string pendingString;  // a pending string value's bytes
     std::vector<OpenTable> open;
     LargeArray<uint32_t> children;  // data items of the open tables, innermost last
@@ -158,8 +158,8 @@ struct RbfWriter::Impl {
     void sortChildren(uint32_t table, const std::vector<uint32_t>& ranks, std::vector<uint64_t>& order) const;
 
     void replay(IAttributeBuilder* target, uint32_t root) const;  // RbfWriterReplay.cpp
-    void writeNormal(IFile* file, uint32_t root) const;     // RbfWriterFile.cpp
-    void writeCanonical(IFile* file, uint32_t root) const;  // RbfWriterFile.cpp
+    void writeNormal(IFile* file, uint32_t root) const;           // RbfWriterFile.cpp
+    void writeCanonical(IFile* file, uint32_t root) const;        // RbfWriterFile.cpp
 };
 
 inline std::string_view RbfWriter::Impl::stringAt(uint32_t offset) const {

@@ -57,15 +57,9 @@ void RbfWriter::Impl::replay(IAttributeBuilder* target, uint32_t root) const {
                 target->setValueString(text.data(), static_cast<uint32_t>(text.size()));
                 break;
             }
-            case kBoolean:
-                target->setValueBoolean(item.value != 0);
-                break;
-            case kFloat:
-                target->setValueFloat(std::bit_cast<float>(item.value));
-                break;
-            default:
-                target->setValueInteger(static_cast<int32_t>(item.value));
-                break;
+            case kBoolean: target->setValueBoolean(item.value != 0); break;
+            case kFloat: target->setValueFloat(std::bit_cast<float>(item.value)); break;
+            default: target->setValueInteger(static_cast<int32_t>(item.value)); break;
         }
         target->setTable();
     }

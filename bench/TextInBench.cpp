@@ -118,7 +118,8 @@ void ScanFloats(benchmark::State& state) {
 BENCHMARK(ScanFloats)->Unit(benchmark::kMillisecond);
 
 void ScanStrings(benchmark::State& state) {
-    scanAll<scanString>(state, repeated("\"infantry\" \"data/art/icon.tga\" \"\" \"Long name with spaces\" ", size_t(4) << 20), 1);
+    scanAll<scanString>(
+        state, repeated("\"infantry\" \"data/art/icon.tga\" \"\" \"Long name with spaces\" ", size_t(4) << 20), 1);
 }
 BENCHMARK(ScanStrings)->Unit(benchmark::kMillisecond);
 

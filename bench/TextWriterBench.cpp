@@ -171,7 +171,8 @@ void BM_FloatSnprintf(benchmark::State& state) {
     std::vector<float> values = sampleFloats();
     char out[32];
     for (auto _ : state)
-        for (float v : values) benchmark::DoNotOptimize(std::snprintf(out, sizeof out, "%.7gf", static_cast<double>(v)));
+        for (float v : values)
+            benchmark::DoNotOptimize(std::snprintf(out, sizeof out, "%.7gf", static_cast<double>(v)));
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values.size()));
 }
 BENCHMARK(BM_FloatSnprintf);

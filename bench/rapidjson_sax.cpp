@@ -48,11 +48,10 @@ int main(int argc, char** argv) {
     CountingHandler handler;
     rapidjson::ParseResult ok = reader.Parse(stream, handler);
     if (!ok) {
-        std::fprintf(stderr, "%s: %s at offset %zu\n", argv[1],
-                     rapidjson::GetParseError_En(ok.Code()), ok.Offset());
+        std::fprintf(stderr, "%s: %s at offset %zu\n", argv[1], rapidjson::GetParseError_En(ok.Code()), ok.Offset());
         return 1;
     }
-    std::printf("%llu keys, %llu values, %llu objects, %llu string bytes\n", handler.keys,
-                handler.values, handler.objects, handler.stringBytes);
+    std::printf("%llu keys, %llu values, %llu objects, %llu string bytes\n", handler.keys, handler.values,
+                handler.objects, handler.stringBytes);
     return 0;
 }

@@ -12,9 +12,7 @@ int main(int argc, char** argv) {
     }
     std::vector<char> bytes = readWholeFile(argv[1]);
     uint64_t sum = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i)
-        sum += static_cast<unsigned char>(bytes[i]);
-    std::printf("%zu bytes, sum %llu\n", bytes.size() - 1,
-                static_cast<unsigned long long>(sum));
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) sum += static_cast<unsigned char>(bytes[i]);
+    std::printf("%zu bytes, sum %llu\n", bytes.size() - 1, static_cast<unsigned long long>(sum));
     return 0;
 }

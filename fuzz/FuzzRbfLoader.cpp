@@ -45,8 +45,10 @@ public:
         if (head.size() < 32) head.append(bytes.substr(0, 32 - head.size()));
         tail.append(bytes.substr(bytes.size() - std::min<size_t>(bytes.size(), 8)));
         tail.erase(0, tail.size() - std::min<size_t>(tail.size(), 8));
-        if (size <= kKept) whole.append(bytes);
-        else whole.clear();
+        if (size <= kKept)
+            whole.append(bytes);
+        else
+            whole.clear();
     }
 
     uint64_t size = 0;
@@ -56,8 +58,9 @@ public:
 UcsFile& ucsTable() {
     static UcsFile table;
     static const bool loaded = [] {
-        const std::string entries = "0\tzero\n1\t\n100\tlone\rCR\n150\tcaf\xC3\xA9 \xF0\x9F\x98\x80\n"
-                                    "4294967295\tminus one\n";
+        const std::string entries =
+            "0\tzero\n1\t\n100\tlone\rCR\n150\tcaf\xC3\xA9 \xF0\x9F\x98\x80\n"
+            "4294967295\tminus one\n";
         table.loadFromMemory(entries.data(), entries.size(), u"fuzz.ucs");
         return true;
     }();

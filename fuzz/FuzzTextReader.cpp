@@ -49,8 +49,7 @@ std::u16string decimal(int32_t n) {
 void expectRefusal(const ModelResult& model, const QuorString& got, const Setting& setting) {
     std::u16string_view text = got.view();
     switch (model.outcome) {
-        case ModelOutcome::Accepted:
-            failWith(setting, "refused a sound text: " + got.toUtf8());
+        case ModelOutcome::Accepted: failWith(setting, "refused a sound text: " + got.toUtf8());
         case ModelOutcome::NotATable:
             if (text != u"The outermost value must be a table") failWith(setting, "not a table: " + got.toUtf8());
             return;
@@ -107,11 +106,14 @@ private:
     std::string path_;
 };
 
-void checkSetting(std::string_view text, const ModelResult& model, const ModelValue& sortedRoot, const Setting& setting) {
+void checkSetting(std::string_view text, const ModelResult& model, const ModelValue& sortedRoot,
+                  const Setting& setting) {
     MemoryFile whole(text), out;
     TrickleFile pieces(text, 3);
     IFile* in = setting.trickle ? static_cast<IFile*>(&pieces) : &whole;
-    std::optional<QuorString> refusal = quorRefusal([&] { convertTextToRbf(in, &out, {setting.cacheData, setting.altLayout}); });
+    std::optional<QuorString> refusal = quorRefusal([&] {
+        convertTextToRbf(in, &out, {setting.cacheData, setting.altLayout});
+    });
     if (refusal) {
         expectRefusal(model, *refusal, setting);
         return;

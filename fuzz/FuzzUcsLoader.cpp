@@ -72,7 +72,8 @@ UcsModel readUcsModel(std::string_view bytes) {
             return model;
         }
         for (size_t i = 2; i < bytes.size(); i += 2)
-            text.push_back(char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text.push_back(
+                char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8));
     } else {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
         size_t at = 0;

@@ -184,8 +184,9 @@ void textSeeds(const fs::path& folder) {
 }
 
 void ucsSeeds(const fs::path& folder) {
-    const std::string sample = "100\tFoo\n0042\tleading zeros\r\n4294967295\tlargest\n\n5\ta\tb\n6\t\n"
-                               "7\tlone\rCR\n8\tcaf\xC3\xA9 \xF0\x9F\x98\x80\n100\tBar";
+    const std::string sample =
+        "100\tFoo\n0042\tleading zeros\r\n4294967295\tlargest\n\n5\ta\tb\n6\t\n"
+        "7\tlone\rCR\n8\tcaf\xC3\xA9 \xF0\x9F\x98\x80\n100\tBar";
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string("1\tone\r\n2\ttwo\r\n")) utf16 += std::string{c, '\0'};
     save(folder, "utf8.ucs", sample);

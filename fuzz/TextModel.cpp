@@ -12,11 +12,8 @@ namespace {
 enum Expecting { Separator, Value, Key, Terminator, End };
 
 const char16_t* const kExpectations[] = {
-    u"(was expecting a ':')",
-    u"(was expecting a value)",
-    u"(was expecting a key or end of table)",
-    u"(was expecting a semicolon)",
-    u"(was expecting end of file)",
+    u"(was expecting a ':')",       u"(was expecting a value)",     u"(was expecting a key or end of table)",
+    u"(was expecting a semicolon)", u"(was expecting end of file)",
 };
 
 bool isDigit(unsigned char b) { return b >= '0' && b <= '9'; }
@@ -204,7 +201,8 @@ private:
         }
         bool isFloat = has(j) && (byte(j) == 'f' || byte(j) == 'F');
         if (isFloat) ++j;
-        if (fractional && !isFloat) fail(Value, u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
+        if (fractional && !isFloat)
+            fail(Value, u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
 
         ModelValue v;
         if (isFloat) {
@@ -267,8 +265,7 @@ ModelResult readTextModel(std::string_view text) {
     ModelResult result;
     try {
         Parser(text, result).run();
-    } catch (Refusal) {
-    }
+    } catch (Refusal) {}
     return result;
 }
 

@@ -11,9 +11,9 @@
 struct ModelEntry;
 
 struct ModelValue {
-    uint32_t type = 2;       // eAttributeType
-    uint32_t bits = 0;       // a boolean, float or integer as stored
-    std::string text;        // a string
+    uint32_t type = 2;                // eAttributeType
+    uint32_t bits = 0;                // a boolean, float or integer as stored
+    std::string text;                 // a string
     std::vector<ModelEntry> entries;  // a table, in text order
 };
 
@@ -23,17 +23,17 @@ struct ModelEntry {
 };
 
 enum class ModelOutcome {
-    Accepted,     // `root` holds the tree
-    Syntax,       // a reader error: line, quote, message, expectation
-    Unbalanced,   // input ended inside a table: line of the innermost '{'
-    NotATable,    // read, but the outermost value is not a table
+    Accepted,    // `root` holds the tree
+    Syntax,      // a reader error: line, quote, message, expectation
+    Unbalanced,  // input ended inside a table: line of the innermost '{'
+    NotATable,   // read, but the outermost value is not a table
 };
 
 struct ModelResult {
     ModelOutcome outcome = ModelOutcome::Accepted;
     ModelValue root;
     int32_t line = 1;
-    std::string quote;         // up to 20 bytes from the error, cut at a zero byte
+    std::string quote;  // up to 20 bytes from the error, cut at a zero byte
     std::u16string message;
     std::u16string expectation;
 };

@@ -20,17 +20,20 @@ QuorException* convertCatching(const std::string& rbf, FakeFile& out, const Text
 }
 
 TEST(ConvertRbf, SortedAndInFileOrder) {
-    FakeNode tree = fakeTable("", {fakeInt("b", 2), fakeString("a", "x"), fakeTable("c", {fakeBool("z", false), fakeFloat("y", 0.5f)})});
+    FakeNode tree = fakeTable(
+        "", {fakeInt("b", 2), fakeString("a", "x"), fakeTable("c", {fakeBool("z", false), fakeFloat("y", 0.5f)})});
     std::string rbf = buildRbf(tree);
     FakeFile sorted;
     ASSERT_EQ(convertCatching(rbf, sorted), nullptr);
     EXPECT_EQ(sorted.data,
-              "-- Made by Halvane\r\n{\r\n| a: \"x\";\r\n| b: 2;\r\n| c: {\r\n| | y: 0.5f;\r\n| | z: false;\r\n| };\r\n};\r\n");
+              "-- Made by Halvane\r\n{\r\n| a: \"x\";\r\n| b: 2;\r\n| c: {\r\n| | y: 0.5f;\r\n| | z: false;\r\n| "
+              "};\r\n};\r\n");
 
     FakeFile fileOrder;
     ASSERT_EQ(convertCatching(rbf, fileOrder, {.sortValues = false}), nullptr);
     EXPECT_EQ(fileOrder.data,
-              "-- Made by Halvane\r\n{\r\n| b: 2;\r\n| a: \"x\";\r\n| c: {\r\n| | z: false;\r\n| | y: 0.5f;\r\n| };\r\n};\r\n");
+              "-- Made by Halvane\r\n{\r\n| b: 2;\r\n| a: \"x\";\r\n| c: {\r\n| | z: false;\r\n| | y: 0.5f;\r\n| "
+              "};\r\n};\r\n");
 }
 
 TEST(ConvertRbf, LoadErrorIsWrappedAndNothingIsWritten) {

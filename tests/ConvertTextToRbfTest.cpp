@@ -40,7 +40,7 @@ bool canonical(const std::string& rbf) {
 
 TEST(ConvertTextToRbf, StatisticsDescribeTheFileWritten) {
     Outcome r = run({});
-    EXPECT_EQ(r.stats.keys, 6u);  // a b c d x y
+    EXPECT_EQ(r.stats.keys, 6u);     // a b c d x y
     EXPECT_EQ(r.stats.strings, 7u);  // the six keys and "same", once
     EXPECT_GT(r.stats.bytesSavedByCaching, 0u);
     uint32_t tables = 0, indexes = 0, data = 0, keys = 0, stringBytes = 0;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/TempDir.h"
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
+#include "tests/TempDir.h"
 
 namespace {
 

@@ -69,9 +69,9 @@ TEST(ExactFloats, TheEdgesOfTheFloatRange) {
     std::vector<uint32_t> patterns;
     for (uint32_t sign : {0u, 0x80000000u}) {
         // Zero, the denormals' ends, the normals' ends, infinity, NaNs.
-        for (uint32_t p : {0x00000000u, 0x00000001u, 0x00000002u, 0x007FFFFEu, 0x007FFFFFu, 0x00800000u,
-                           0x00800001u, 0x3F800000u, 0x3F800001u, 0x3F7FFFFFu, 0x4B7FFFFFu, 0x4B800000u,
-                           0x7F7FFFFEu, 0x7F7FFFFFu, 0x7F800000u, 0x7F800001u, 0x7FC00000u, 0x7FFFFFFFu})
+        for (uint32_t p : {0x00000000u, 0x00000001u, 0x00000002u, 0x007FFFFEu, 0x007FFFFFu, 0x00800000u, 0x00800001u,
+                           0x3F800000u, 0x3F800001u, 0x3F7FFFFFu, 0x4B7FFFFFu, 0x4B800000u, 0x7F7FFFFEu, 0x7F7FFFFFu,
+                           0x7F800000u, 0x7F800001u, 0x7FC00000u, 0x7FFFFFFFu})
             patterns.push_back(sign | p);
         // Every power of ten a float holds, and its two neighbours.
         for (int e = -45; e <= 38; ++e) {

@@ -65,4 +65,5 @@ inline std::string unitRbf() {
 }
 
 inline const std::string kUnitText =
-    "-- Made by Halvane\r\n{\r\n| flag: true;\r\n| name: \"text\";\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| };\r\n};\r\n";
+    "-- Made by Halvane\r\n{\r\n| flag: true;\r\n| name: \"text\";\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| "
+    "};\r\n};\r\n";

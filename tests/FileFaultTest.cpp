@@ -212,7 +212,8 @@ TEST_F(FileFault, FullDeviceInBothDirections) {
     for (const std::string input : {"large.rbf", "small.txt", "large.txt"}) {
         ToolRun r = run({"-i", input, "-o", "/dev/full"});
         EXPECT_EQ(r.status, 246) << input;
-        EXPECT_EQ(r.out, kBanner + (input.ends_with(".rbf") ? "Converting RBF to text...\n" : "Converting text to RBF...\n"))
+        EXPECT_EQ(r.out,
+                  kBanner + (input.ends_with(".rbf") ? "Converting RBF to text...\n" : "Converting text to RBF...\n"))
             << input;  // and no "Done"
         EXPECT_EQ(r.err.substr(0, kFatal.size()), kFatal) << input;
         EXPECT_NE(r.err.find("Cannot write file '/dev/full'"), std::string::npos) << r.err;

@@ -113,7 +113,8 @@ TEST(FloatText, MatchesPrintfAtBoundaries) {
         }
     }
     // Values that round up to the next power of ten at seven digits.
-    for (float x : {9999999.5f, 99999995.0f, 0.000099999995f, 0.99999995f, 9.9999995f}) EXPECT_EQ(text(x), reference(x));
+    for (float x : {9999999.5f, 99999995.0f, 0.000099999995f, 0.99999995f, 9.9999995f})
+        EXPECT_EQ(text(x), reference(x));
 }
 
 TEST(FloatText, MatchesPrintfOnRandomBitPatterns) {

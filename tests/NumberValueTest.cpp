@@ -34,7 +34,7 @@ const ValueCase kIntegers[] = {
     {"1e9", "1000000000"},
     {"1e10", "1410065408"},  // 10^10 modulo 2^32
     {"3e9", "-1294967296"},
-    {"1e32", "0"},           // 10^32 is a multiple of 2^32
+    {"1e32", "0"},  // 10^32 is a multiple of 2^32
     {"5e", "5"},
     {"5e+", "5"},
     {"5e-", "5"},
@@ -57,14 +57,14 @@ const ValueCase kFloats[] = {
     {"-0.25f", "f:be800000"},
     {"-0f", "f:80000000"},
     {"0f", "f:00000000"},
-    {"0.9f", "f:3f666667"},   // 0.9000000357627869, one step above the nearest float
-    {"0.26f", "f:3e851eb9"},  // 0.2600000202655792
-    {"1e1f", "f:41200000"},   // exactly 10
-    {"1e2f", "f:42c80001"},   // 100.00000762939453
-    {"1.5e2f", "f:43160001"}, // 150.00001525878906
+    {"0.9f", "f:3f666667"},    // 0.9000000357627869, one step above the nearest float
+    {"0.26f", "f:3e851eb9"},   // 0.2600000202655792
+    {"1e1f", "f:41200000"},    // exactly 10
+    {"1e2f", "f:42c80001"},    // 100.00000762939453
+    {"1.5e2f", "f:43160001"},  // 150.00001525878906
     {"1.5E+2F", "f:43160001"},
-    {"25e-1f", "f:401fffff"}, // exp(-ln 10 in single precision) is just below 0.1
-    {"1e39f", "f:7f800000"},  // infinity
+    {"25e-1f", "f:401fffff"},  // exp(-ln 10 in single precision) is just below 0.1
+    {"1e39f", "f:7f800000"},   // infinity
     {"-1e39f", "f:ff800000"},
     {"1e-46f", "f:00000000"},
     {"1.5e4294967296f", "f:3fc00000"},  // the exponent wraps to 0
@@ -83,23 +83,23 @@ const ValueCase kFloats[] = {
 const ValueCase kExactFloats[] = {
     {"1.00000012f", "f:3f800001"},
     {"16777215f", "f:4b7fffff"},
-    {"16777217f", "f:4b800000"},       // a tie, to even
-    {"16777219f", "f:4b800002"},       // a tie, to even
+    {"16777217f", "f:4b800000"},  // a tie, to even
+    {"16777219f", "f:4b800002"},  // a tie, to even
     {"0.1f", "f:3dcccccd"},
     {"0.9f", "f:3f666666"},
     {"1e2f", "f:42c80000"},
     {"25e-1f", "f:40200000"},
-    {"1e-45f", "f:00000001"},          // the smallest denormal
-    {"7e-46f", "f:00000000"},          // below half of it
-    {"7.1e-46f", "f:00000001"},        // above half of it
-    {"1.1754942e-38f", "f:007fffff"},  // the largest denormal
-    {"1.17549435e-38f", "f:00800000"}, // the smallest normal
-    {"3.4028235e38f", "f:7f7fffff"},   // the largest float
+    {"1e-45f", "f:00000001"},            // the smallest denormal
+    {"7e-46f", "f:00000000"},            // below half of it
+    {"7.1e-46f", "f:00000001"},          // above half of it
+    {"1.1754942e-38f", "f:007fffff"},    // the largest denormal
+    {"1.17549435e-38f", "f:00800000"},   // the smallest normal
+    {"3.4028235e38f", "f:7f7fffff"},     // the largest float
     {"3.4028235677e38f", "f:7f7fffff"},  // just below half way to 2^128
     {"3.4028235678e38f", "f:7f800000"},  // just above it
     {"3.5e38f", "f:7f800000"},
     {"-1e39f", "f:ff800000"},
-    {"1e4294967296f", "f:7f800000"},   // the exponent is not wrapped
+    {"1e4294967296f", "f:7f800000"},  // the exponent is not wrapped
     {"1e-4294967296f", "f:00000000"},
     {"-1e-99999999999999999999f", "f:80000000"},
     {"0.000000000000000000000000000000000000000000001f", "f:00000001"},
@@ -111,7 +111,7 @@ const ValueCase kExactFloats[] = {
     {"inf", "f:7f800000"},
     {"-inf", "f:ff800000"},
     {"nan", "f:7fc00000"},
-    {"42", "42"},                      // integers are as without the switch
+    {"42", "42"},  // integers are as without the switch
     {"1e10", "1410065408"},
 };
 

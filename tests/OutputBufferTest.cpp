@@ -50,20 +50,20 @@ TEST_P(OutputBufferWrites, GathersWholeBuffersAndBypassesLargeRuns) {
     EXPECT_EQ(file.data, expected);  // destruction flushed the rest
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, OutputBufferWrites,
-    testing::Values(WriteCase{{0}, {}, 0}, WriteCase{{1023}, {}, 1023}, WriteCase{{1024}, {1024}, 0},
-                    WriteCase{{1023, 1}, {1024}, 0}, WriteCase{{1023, 2}, {1024}, 1},
-                    WriteCase{{1014, 9}, {}, 1023}, WriteCase{{1014, 10}, {1024}, 0},
-                    WriteCase{{1014, 11}, {1024}, 1}, WriteCase{{1, 1, 1, 1021}, {1024}, 0},
-                    WriteCase{{1, 2046}, {1024}, 1023}, WriteCase{{1, 2047}, {1024, 1024}, 0},
-                    WriteCase{{0, 5000}, {1024, 3072}, 904}, WriteCase{{10, 1014 + 4096 + 5}, {1024, 4096}, 5},
-                    WriteCase{{3072}, {1024, 2048}, 0}, WriteCase{{500, 500, 500}, {1024}, 476}),
-    [](const testing::TestParamInfo<WriteCase>& info) {
-        std::string name = "runs";
-        for (uint32_t run : info.param.runs) name += "_" + std::to_string(run);
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Edges, OutputBufferWrites,
+                         testing::Values(WriteCase{{0}, {}, 0}, WriteCase{{1023}, {}, 1023},
+                                         WriteCase{{1024}, {1024}, 0}, WriteCase{{1023, 1}, {1024}, 0},
+                                         WriteCase{{1023, 2}, {1024}, 1}, WriteCase{{1014, 9}, {}, 1023},
+                                         WriteCase{{1014, 10}, {1024}, 0}, WriteCase{{1014, 11}, {1024}, 1},
+                                         WriteCase{{1, 1, 1, 1021}, {1024}, 0}, WriteCase{{1, 2046}, {1024}, 1023},
+                                         WriteCase{{1, 2047}, {1024, 1024}, 0}, WriteCase{{0, 5000}, {1024, 3072}, 904},
+                                         WriteCase{{10, 1014 + 4096 + 5}, {1024, 4096}, 5},
+                                         WriteCase{{3072}, {1024, 2048}, 0}, WriteCase{{500, 500, 500}, {1024}, 476}),
+                         [](const testing::TestParamInfo<WriteCase>& info) {
+                             std::string name = "runs";
+                             for (uint32_t run : info.param.runs) name += "_" + std::to_string(run);
+                             return name;
+                         });
 
 TEST(OutputBuffer, BypassWritesStraightFromTheSource) {
     FakeFile file;

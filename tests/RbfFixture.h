@@ -4,15 +4,13 @@
 
 #include <string>
 
-#include "tests/FakeTree.h"
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriter.h"
+#include "tests/FakeTree.h"
 
 inline void feedRbfValue(RbfWriter& writer, const FakeNode& node) {
     switch (node.type) {
-        case eAttributeString:
-            writer.setValueString(node.text.data(), static_cast<uint32_t>(node.text.size()));
-            break;
+        case eAttributeString: writer.setValueString(node.text.data(), static_cast<uint32_t>(node.text.size())); break;
         case eAttributeBoolean: writer.setValueBoolean(node.flag); break;
         case eAttributeFloat: writer.setValueFloat(node.number); break;
         case eAttributeInteger: writer.setValueInteger(node.integer); break;

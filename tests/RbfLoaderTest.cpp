@@ -7,16 +7,16 @@
 #include <memory>
 #include <random>
 
-#include "tests/RbfBytes.h"
-#include "tests/TreeDump.h"
-#include "tests/ThrownMessage.h"
-#include "tests/TrickleFile.h"
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
 #include "attrlib/RbfFormat.h"
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RgdDictionary.h"
+#include "tests/RbfBytes.h"
+#include "tests/ThrownMessage.h"
+#include "tests/TreeDump.h"
+#include "tests/TrickleFile.h"
 
 namespace {
 
@@ -66,8 +66,7 @@ RbfBytes everyType() {
 }
 
 TEST(RbfLoader, ReadsEveryTypeInKeyOrder) {
-    EXPECT_EQ(loadAndDump(everyType().bytes()),
-              "{flag: true; name: \"te\"xt\"; odd: ?9; sub: {x: -5; y: f:3fc00000}}");
+    EXPECT_EQ(loadAndDump(everyType().bytes()), "{flag: true; name: \"te\"xt\"; odd: ?9; sub: {x: -5; y: f:3fc00000}}");
     EXPECT_EQ(loadAndDump(everyType().bytes(), false),
               "{name: \"te\"xt\"; flag: true; sub: {x: -5; y: f:3fc00000}; odd: ?9}");
 }
@@ -197,8 +196,10 @@ TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
     uint32_t t0 = b.addItem(kt, eAttributeTable, 0), t1 = b.addItem(ku, eAttributeTable, 1),
              t2 = b.addItem(kt, eAttributeTable, 2);
     b.root = b.addTable({t1, t0, t2, t0});
-    EXPECT_EQ(loadAndDump(b.bytes()), "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false), "{u: {b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}}");
+    EXPECT_EQ(loadAndDump(b.bytes()),
+              "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}}");
+    EXPECT_EQ(loadAndDump(b.bytes(), false),
+              "{u: {b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}}");
 }
 
 // Runs laid out in another order than their tables', without overlapping,
@@ -282,7 +283,8 @@ TEST(RbfLoader, ExpansionBound) {
     // (2^41 from a deep chain stand for too much text first.)
     EXPECT_EQ(loadError(rbfTableChain(7, 16).bytes()), "");
     std::string message = loadError(rbfTableChain(8, 16).bytes());
-    EXPECT_EQ(message, "table 7 expands to more than 268435456 entries when walked in full, the limit for any RBF file");
+    EXPECT_EQ(message,
+              "table 7 expands to more than 268435456 entries when walked in full, the limit for any RBF file");
     EXPECT_EQ(loadError(rbfTableChain(41, 2).bytes()).rfind("table ", 0), 0u);
 
     // Many tables listing the same long run cost the check, not the output.
@@ -330,7 +332,8 @@ TEST(RbfLoader, TextBound) {
     // What caching makes of a long string repeated a hundred thousand times
     // still loads.
     RbfBytes repeated;
-    uint32_t item = repeated.addItem(repeated.addKey("s"), eAttributeString, repeated.addString(std::string(1024, 'x')));
+    uint32_t item =
+        repeated.addItem(repeated.addKey("s"), eAttributeString, repeated.addString(std::string(1024, 'x')));
     repeated.addTable(std::vector<uint32_t>(100000, item));
     EXPECT_EQ(loadError(repeated.bytes()), "");
 }
@@ -368,8 +371,7 @@ TEST(RbfLoader, RefusesEachBrokenRecord) {
          "key 2 refers to offset 49 of the string block, but the block holds 49 bytes"},
         {"key inside entry", [](RbfBytes& b) { b.keys[2] = 1; },
          "key 2 refers to offset 1 of the string block, which is not the start of a string entry"},
-        {"data key", [](RbfBytes& b) { b.data[4].key = 6; },
-         "data item 4 refers to key 6, but the file holds 6 keys"},
+        {"data key", [](RbfBytes& b) { b.data[4].key = 6; }, "data item 4 refers to key 6, but the file holds 6 keys"},
         {"string value", [](RbfBytes& b) { b.data[2].value = 1000; },
          "data item 2 refers to offset 1000 of the string block, but the block holds 49 bytes"},
         {"string inside entry", [](RbfBytes& b) { b.data[2].value = 1; },
@@ -378,8 +380,7 @@ TEST(RbfLoader, RefusesEachBrokenRecord) {
          "data item 3 is a boolean of value 2, but a boolean is 0 or 1"},
         {"table value", [](RbfBytes& b) { b.data[4].value = 99; },
          "data item 4 refers to table 99, but the file holds 2 tables"},
-        {"contains itself", [](RbfBytes& b) { b.data[4].value = 1; },
-         "table 1 contains itself (through data item 4)"},
+        {"contains itself", [](RbfBytes& b) { b.data[4].value = 1; }, "table 1 contains itself (through data item 4)"},
         {"two-table cycle",
          [](RbfBytes& b) {
              b.data[0] = {2, eAttributeTable, 1};

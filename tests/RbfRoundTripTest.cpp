@@ -117,7 +117,7 @@ TEST(RbfRoundTrip, KeysSortByteWiseWithTiesInStoredOrder) {
         integer("ab", 12),
         integer("", 13),
         integer(std::string(20000, 'k'), 14),  // a key too long for the dictionary's shared blocks
-        integer("dup", 1),  // equal to the first entry in every respect
+        integer("dup", 1),                     // equal to the first entry in every respect
         table("t", Table{{integer("k", 2), integer("k", 1), integer("j", 0), integer("k", 2)}}),
     }};
     expectRoundTrip(tree);
@@ -175,8 +175,9 @@ private:
     uint32_t below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
 
     std::string key() {
-        static const std::string keys[] = {"", std::string(1, '\0'), "a", std::string("a\0", 2), "ab", "b", "B",
-                                           "\x7F", "\x80", "\xFF", "key", "k\xFFy"};
+        static const std::string keys[] = {
+            "",      std::string(1, '\0'), "a", std::string("a\0", 2), "ab", "b", "B", "\x7F", "\x80", "\xFF", "key",
+            "k\xFFy"};
         return keys[below(std::size(keys))];
     }
 

@@ -67,8 +67,9 @@ inline Entry table(std::string key, Table value) {
 
 // Byte-wise, as unsigned values, a prefix first.
 inline bool keyLess(const Entry& a, const Entry& b) {
-    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    return std::lexicographical_compare(a.key.begin(), a.key.end(), b.key.begin(), b.key.end(), [](char x, char y) {
+        return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    });
 }
 
 // A deep copy; with `sorted`, every table's entries in key order, ties kept

@@ -9,14 +9,13 @@
 
 namespace {
 
-using rbftest::Parsed;
 using rbftest::parse;
+using rbftest::Parsed;
 using rbftest::writeText;
 
 // Key text "a" equals string value "a"; b and d hold equal tables; e holds
 // the same entries as b in another order.
-const char* const kShared =
-    R"({ a: "a"; b: { a: "a"; c: 1; }; d: { a: "a"; c: 1; }; e: { c: 1; a: "a"; }; })";
+const char* const kShared = R"({ a: "a"; b: { a: "a"; c: 1; }; d: { a: "a"; c: 1; }; e: { c: 1; a: "a"; }; })";
 
 struct Counts {
     uint32_t tables, index, items, keys, strings;
@@ -30,9 +29,9 @@ TEST(RbfWriterCaching, StoresEqualThingsOnce) {
     RbfWriter w;
     Parsed p = parse(writeText(kShared, {}, &w));
     Counts c = countsOf(w);
-    EXPECT_EQ(c.tables, 3u);   // b and d share one table; e's order differs
-    EXPECT_EQ(c.items, 5u);    // a="a", c=1, b, d, e
-    EXPECT_EQ(c.index, 8u);    // 2 + 2 + 4
+    EXPECT_EQ(c.tables, 3u);  // b and d share one table; e's order differs
+    EXPECT_EQ(c.items, 5u);   // a="a", c=1, b, d, e
+    EXPECT_EQ(c.index, 8u);   // 2 + 2 + 4
     EXPECT_EQ(c.keys, 5u);
     EXPECT_EQ(c.strings, 5u);  // "a" serves as key text and value
     ASSERT_EQ(p.tables.size(), 3u);

@@ -5,8 +5,8 @@
 
 namespace {
 
-using rbftest::Parsed;
 using rbftest::parse;
+using rbftest::Parsed;
 using rbftest::writeText;
 
 TEST(RbfWriterCanonical, EntryOrderDoesNotMatter) {
@@ -40,8 +40,8 @@ TEST(RbfWriterCanonical, DifferentContentStaysDifferent) {
 
 TEST(RbfWriterCanonical, NumbersFollowTheWalk) {
     // Keys sort byte-wise: 'B' < '_' < 'a' < 'b' < 0xE9.
-    Parsed p = parse(writeText("{ b: 1; \xE9: 5; B: 2; a: { p: 1; }; _: 4; z: { q: { r: 0; }; }; }",
-                               {.canonical = true}));
+    Parsed p =
+        parse(writeText("{ b: 1; \xE9: 5; B: 2; a: { p: 1; }; _: 4; z: { q: { r: 0; }; }; }", {.canonical = true}));
     EXPECT_EQ(p.flags, 1u);
     EXPECT_EQ(p.root, 0u);
     EXPECT_EQ(p.tree(0), "{B=4:2,_=4:4,a=2:{p=4:1,},b=4:1,z=2:{q=2:{r=4:0,},},\xE9=4:5,}");

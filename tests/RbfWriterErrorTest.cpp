@@ -61,13 +61,20 @@ TEST(RbfWriterErrors, MisuseThrowsAndLeavesTheWriterUsable) {
         {"close one too many", [](RbfWriter& w) { feed(w, "{}"), w.popTable(); }, "no table is open"},
         {"unknown table", [](RbfWriter& w) { feed(w, "{ a: {}; }"), w.setValueTable(2); },
          "Table 2 does not exist; the writer holds 2 tables"},
-        {"write while open", [](RbfWriter& w) { MemoryFile f; feed(w, "{ a: {"), w.writeToFile(&f, false); },
+        {"write while open",
+         [](RbfWriter& w) {
+             MemoryFile f;
+             feed(w, "{ a: {"), w.writeToFile(&f, false);
+         },
          "2 tables are still open"},
         {"rewrite while open",
-         [](RbfWriter& w) { RbfWriter t; feed(w, "{"), t.initialise(), w.rewriteInAltLayout(&t); }, "still open"},
+         [](RbfWriter& w) {
+             RbfWriter t;
+             feed(w, "{"), t.initialise(), w.rewriteInAltLayout(&t);
+         },
+         "still open"},
         {"rewrite into itself", [](RbfWriter& w) { feed(w, "{}"), w.rewriteInAltLayout(&w); }, "second writer"},
-        {"rewrite into nothing", [](RbfWriter& w) { feed(w, "{}"), w.rewriteInAltLayout(nullptr); },
-         "second writer"},
+        {"rewrite into nothing", [](RbfWriter& w) { feed(w, "{}"), w.rewriteInAltLayout(nullptr); }, "second writer"},
         {"write to nothing", [](RbfWriter& w) { feed(w, "{}"), w.writeToFile(nullptr, false); }, "No file"},
     };
     for (const Case& c : cases) {
@@ -153,7 +160,6 @@ TEST(RbfWriterErrors, NestingCountsTablesStoredByNumber) {
     EXPECT_EQ(depthOf(p, p.root), kRbfMaxDepth);
 }
 
-
 // The writer keeps every table within the bounds the loader puts on every
 // file, refusing the entry that would pass one; the writer stays usable and
 // what it then writes loads.
@@ -163,8 +169,7 @@ TEST(RbfWriterErrors, ExpansionAndTextAreBoundedAsTheLoaderBoundsThem) {
         uint32_t fanOut;
         const char* refusal;
     } cases[] = {
-        {"x", 16,
-         "The tree expands to more than 268435456 entries when walked in full, the limit for any RBF file"},
+        {"x", 16, "The tree expands to more than 268435456 entries when walked in full, the limit for any RBF file"},
         {std::string(65536, 'x'), 2,
          "The tree stands for more than 17179869184 bytes of text when written in full, the limit for any RBF file"},
     };

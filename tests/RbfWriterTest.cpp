@@ -8,8 +8,8 @@ namespace {
 
 using rbftest::compact;
 using rbftest::hex;
-using rbftest::Parsed;
 using rbftest::parse;
+using rbftest::Parsed;
 using rbftest::writeText;
 
 // "name" and its value appear twice; the inner table has one entry.

@@ -41,8 +41,7 @@ const CallCase kCallCases[] = {
      "push key(a) push key(b) push pop table(0) set key(c) int(1) set "
      "pop table(1) set key(d) int(2) set pop table(2)"},
     // Where a key is expected, true and false are keys.
-    {"{true: false; false: true;}",
-     "push key(true) bool(false) set key(false) bool(true) set pop table(0)"},
+    {"{true: false; false: true;}", "push key(true) bool(false) set key(false) bool(true) set pop table(0)"},
     // Nothing is called once an error is found.
     {"{a: 1; b 2;}", "push key(a) int(1) set key(b)"},
     {"{a: {", "push key(a) push"},

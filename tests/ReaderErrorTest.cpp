@@ -95,14 +95,17 @@ const ErrorCase kSyntaxErrors[] = {
     {"{\n+ a: 1;\n}", 2, "+ a: 1;\n}", "Invalid character (was expecting a key or end of table)"},
     {"{a: 1;\n\xE9: 2;}", 2, "\xE9: 2;}", "Invalid character (was expecting a key or end of table)"},
     // Numbers and strings
-    {"{a: 5.5;}", 1, "5.5;}", "Expected number with decimal part to have the 'f' prefix to mark it as a float (was expecting a value)"},
-    {"{a: -5.;}", 1, "5.;}", "Expected number with decimal part to have the 'f' prefix to mark it as a float (was expecting a value)"},
+    {"{a: 5.5;}", 1, "5.5;}",
+     "Expected number with decimal part to have the 'f' prefix to mark it as a float (was expecting a value)"},
+    {"{a: -5.;}", 1, "5.;}",
+     "Expected number with decimal part to have the 'f' prefix to mark it as a float (was expecting a value)"},
     {"{a: - 1;}", 1, " 1;}", "Expected number after minus sign (was expecting a value)"},
     {"{a: -", 1, "", "Expected number after minus sign (was expecting a value)"},
     {"{a: -x;}", 1, "x;}", "Expected number after minus sign (was expecting a value)"},
     {"{a: 5e+-3;}", 1, "-3;}", "Unexpected number (was expecting a semicolon)"},
     {"{a: 5ff;}", 1, "f;}", "Unexpected key (was expecting a semicolon)"},
-    {"{a: 1.2.3f;}", 1, "1.2.3f;}", "Expected number with decimal part to have the 'f' prefix to mark it as a float (was expecting a value)"},
+    {"{a: 1.2.3f;}", 1, "1.2.3f;}",
+     "Expected number with decimal part to have the 'f' prefix to mark it as a float (was expecting a value)"},
     {"{a: \"abc", 1, "abc", "String without closing '\"' (was expecting a value)"},
     {"{a: \"", 1, "", "String without closing '\"' (was expecting a value)"},
     // Line feeds inside a string are not counted; those outside are.
@@ -195,8 +198,9 @@ TEST(ReaderErrors, ByteOrderMarks) {
     for (std::string_view text : {"\xFF\xFE{\0}\0"sv, "\xFE\xFF\0{\0}"sv, "\xFF\xFE"sv}) {
         Failure f = convertFailure(text);
         EXPECT_EQ(f.codeLine, 633u);
-        EXPECT_EQ(f.message, "Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; save it as "
-                             "UTF-8 to convert it");
+        EXPECT_EQ(f.message,
+                  "Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; save it as "
+                  "UTF-8 to convert it");
     }
 }
 

@@ -39,8 +39,12 @@ std::string mutate(std::string text, std::mt19937& random) {
         char piece = kPieces[random() % (sizeof kPieces - 1)];
         switch (random() % 3) {
             case 0: text.insert(text.begin() + long(at), piece); break;
-            case 1: if (at < text.size()) text.erase(at, 1 + random() % 4); break;
-            default: if (at < text.size()) text[at] = piece; break;
+            case 1:
+                if (at < text.size()) text.erase(at, 1 + random() % 4);
+                break;
+            default:
+                if (at < text.size()) text[at] = piece;
+                break;
         }
     }
     return text;

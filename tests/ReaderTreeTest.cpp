@@ -23,7 +23,8 @@ const TreeCase kTrees[] = {
     {"{}", "{}"},
     {"{};", "{}"},
     {"{}\r\n;\r\n-- trailing comment", "{}"},
-    {"-- Made by Halvane\r\n{\r\n| name: \"text\";\r\n| flag: true;\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| };\r\n};\r\n",
+    {"-- Made by Halvane\r\n{\r\n| name: \"text\";\r\n| flag: true;\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| "
+     "};\r\n};\r\n",
      "{name: \"text\"; flag: true; sub: {x: 5; y: f:3fc00000}}"},
     // Dots and bars wherever a key or '}' may come; any white space between tokens.
     {"{.a:1;|b:2;..|..}", "{a: 1; b: 2}"},

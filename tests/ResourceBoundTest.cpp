@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/RbfBytes.h"
-#include "tests/FaultSupport.h"
 #include "attrlib/IAttributeTable.h"
+#include "tests/FaultSupport.h"
+#include "tests/RbfBytes.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST_F(Bounds, TinyFileClaimingHugeCounts) {
     ASSERT_EQ(bytes.size(), 40u);
     put("claim.rbf", bytes);
     uint64_t claimed = 32 + (8 + 4 + 12 + 4 + 1) * uint64_t(0xFFFFFFFFu);
-    expectRefused("claim.rbf", "the file is 40 bytes long, but its header describes " + std::to_string(claimed) + " bytes");
+    expectRefused("claim.rbf",
+                  "the file is 40 bytes long, but its header describes " + std::to_string(claimed) + " bytes");
 }
 
 TEST_F(Bounds, ExpansionBombs) {

@@ -31,9 +31,10 @@ TEST_F(RunFault, RbfTruncated) {
         ToolRun r = run({"-i", "cut.rbf"});
         EXPECT_EQ(r.status, 246) << cut;
         EXPECT_EQ(r.err.substr(0, kLoadFailed.size()), kLoadFailed) << cut;
-        std::string why = cut < 32 ? "the file holds " + std::to_string(cut) + " bytes, too few for the 32-byte RBF header"
-                                   : "the file is " + std::to_string(cut) + " bytes long, but its header describes " +
-                                         std::to_string(rbf.size()) + " bytes";
+        std::string why = cut < 32
+                              ? "the file holds " + std::to_string(cut) + " bytes, too few for the 32-byte RBF header"
+                              : "the file is " + std::to_string(cut) + " bytes long, but its header describes " +
+                                    std::to_string(rbf.size()) + " bytes";
         EXPECT_NE(r.err.find(why), std::string::npos) << cut << ": " << r.err;
         EXPECT_EQ(get("cut.txt"), "") << cut;
     }
@@ -71,10 +72,16 @@ TEST_F(RunFault, SameFileUnderAnotherPath) {
 }
 
 TEST_F(RunFault, NamesBeyondAscii) {
-    put("donn\xC3\xA9" "es\xE2\x82\xAC.rbf", unitRbf());
-    ToolRun r = run({"-i", "donn\xC3\xA9" "es\xE2\x82\xAC.rbf"});
+    put("donn\xC3\xA9"
+        "es\xE2\x82\xAC.rbf",
+        unitRbf());
+    ToolRun r = run({"-i",
+                     "donn\xC3\xA9"
+                     "es\xE2\x82\xAC.rbf"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(get("donn\xC3\xA9" "es\xE2\x82\xAC.txt"), kUnitText);
+    EXPECT_EQ(get("donn\xC3\xA9"
+                  "es\xE2\x82\xAC.txt"),
+              kUnitText);
 
     ToolRun missing = run({"-i", "\xE6\x97\xA5\xE6\x9C\xAC/\xF0\x9F\x98\x80.txt"});
     EXPECT_EQ(missing.status, 246);

@@ -23,8 +23,7 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-        if (unprivileged && getuid() == 0 && (setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0))
-            _exit(127);
+        if (unprivileged && getuid() == 0 && (setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0)) _exit(127);
         struct rlimit limit = {rlim_t(addressSpace), rlim_t(addressSpace)};
         if (addressSpace > 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
         dup2(out, 1);

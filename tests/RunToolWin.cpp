@@ -1,9 +1,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "tests/RunTool.h"
 #include "attrlib/QuorString.h"
 #include "attrlib/Win32Text.h"
+#include "tests/RunTool.h"
 
 namespace {
 
@@ -21,8 +21,10 @@ std::wstring quoteArgument(const std::wstring& arg) {
             quoted.append(slashes * 2, L'\\');
             break;
         }
-        if (*it == L'"') quoted.append(slashes * 2 + 1, L'\\');
-        else quoted.append(slashes, L'\\');
+        if (*it == L'"')
+            quoted.append(slashes * 2 + 1, L'\\');
+        else
+            quoted.append(slashes, L'\\');
         quoted += *it;
     }
     return quoted + L"\"";

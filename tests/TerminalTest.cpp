@@ -65,7 +65,9 @@ class Terminal : public testing::Test {
 protected:
     void SetUp() override { dir = makeTempDir("halvane-terminal-"); }
     void TearDown() override { fs::remove_all(dir); }
-    void put(const std::string& name, const std::string& bytes) { std::ofstream(dir / name, std::ios::binary) << bytes; }
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
     fs::path dir;
 };
 

@@ -174,7 +174,9 @@ TEST_F(TextWriter, UcsComments) {
         {100, 160, "| i: 160;\r\n"},  // no entry
         {100, 151, "| i: 151; -- \r\n"},
         {100, 152, "| i: 152; -- carriage return\r\n"},
-        {100, 153, "| i: 153; -- caf\xE9 ? ??" "!\r\n"},
+        {100, 153,
+         "| i: 153; -- caf\xE9 ? ??"
+         "!\r\n"},
         {100, -5, "| i: -5;\r\n"},
         {-10, -5, "| i: -5; -- Minus five\r\n"},
         {250, 150, "| i: 150;\r\n"},
@@ -188,7 +190,8 @@ TEST_F(TextWriter, UcsComments) {
 }
 
 TEST_F(TextWriter, LibraryFailureMidWalkKeepsTheTextSoFar) {
-    FakeNode root = fakeTable("", {fakeInt("a", 1), fakeTable("b", {fakeInt("c", 2), fakeInt("d", 3)}), fakeInt("e", 4)});
+    FakeNode root =
+        fakeTable("", {fakeInt("a", 1), fakeTable("b", {fakeInt("c", 2), fakeInt("d", 3)}), fakeInt("e", 4)});
     state.failGetChildAt = 3;  // a, b, c, then d fails
     FakeFile file;
     std::string message = thrownMessage([&] {

@@ -7,11 +7,13 @@
 
 namespace {
 
-const char* const kKeyWords[] = {"name", "health", "speed", "armour", "cost", "$ref", "_id", "x", "y", "z",
-                                 "damage", "range", "icon", "ui", "ability", "upgrade", "true", "false",
-                                 "Sight", "weapon_0", "slot9", "parent_pbg", "screen_name_id", "A"};
-const char* const kStringWords[] = {"infantry", "tank", "data/art/icon.tga", "", "Long name with spaces",
-                                    "x", "$$$", "line1", "42", "{not a table}", "semi;colon", "-- not a comment"};
+const char* const kKeyWords[] = {"name",  "health",   "speed",   "armour",     "cost",           "$ref",
+                                 "_id",   "x",        "y",       "z",          "damage",         "range",
+                                 "icon",  "ui",       "ability", "upgrade",    "true",           "false",
+                                 "Sight", "weapon_0", "slot9",   "parent_pbg", "screen_name_id", "A"};
+const char* const kStringWords[] = {
+    "infantry", "tank", "data/art/icon.tga", "",           "Long name with spaces", "x", "$$$",
+    "line1",    "42",   "{not a table}",     "semi;colon", "-- not a comment"};
 
 struct Generator {
     std::mt19937 random;
@@ -54,16 +56,12 @@ struct Generator {
                 if (below(2)) out += std::to_string(below(1000));
                 out += "\";\r\n";
                 break;
-            case 3:
-                out += below(2) ? "true;\r\n" : "false;\r\n";
-                break;
+            case 3: out += below(2) ? "true;\r\n" : "false;\r\n"; break;
             case 4:
                 out += std::to_string(below(100));
                 out += ";\r\n";
                 break;
-            default:
-                table(level, depthLeft - 1, sorted, below(8));
-                break;
+            default: table(level, depthLeft - 1, sorted, below(8)); break;
         }
     }
 

@@ -258,7 +258,8 @@ TEST_F(Tool, WritingOptions) {
         {{"-s"}, "{\r\n| z: 150;\r\n| b: 99;\r\n| a: {\r\n| | c: 300;\r\n| };\r\n};\r\n"},
         {{"-p", "."}, "{\r\n. a: {\r\n. . c: 300;\r\n. };\r\n. b: 99;\r\n. z: 150;\r\n};\r\n"},
         {{"-u", "names.ucs"}, "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99;\r\n| z: 150; -- Foo\r\n};\r\n"},
-        {{"-u", "names.ucs", "-U", "250"}, "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99;\r\n| z: 150;\r\n};\r\n"},
+        {{"-u", "names.ucs", "-U", "250"},
+         "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99;\r\n| z: 150;\r\n};\r\n"},
         {{"-u", "names.ucs", "-U", "abc"},
          "{\r\n| a: {\r\n| | c: 300; -- Baz\r\n| };\r\n| b: 99; -- Bar\r\n| z: 150; -- Foo\r\n};\r\n"},
     };
@@ -292,15 +293,19 @@ TEST_F(Tool, StatisticsWhenVerbose) {
     EXPECT_EQ(cached.status, 0);
     EXPECT_EQ(cached.out, kBanner + kToRbf +
                               "RBF stats:\n  2 tables\n  4 keys\n  4 data items via 4 indicies\n"
-                              "  5 strings over 28 bytes\n  48 bytes saved by caching\n" + kDone);
+                              "  5 strings over 28 bytes\n  48 bytes saved by caching\n" +
+                              kDone);
     ToolRun rewritten = run({"-v", "-R", "-i", "s.txt"});
     EXPECT_EQ(rewritten.out, kBanner + kToRbf +
                                  "RBF stats:\n  3 tables\n  4 keys\n  6 data items via 6 indicies\n"
-                                 "  6 strings over 36 bytes\n  0 bytes saved by caching\n" + kDone);
+                                 "  6 strings over 36 bytes\n  0 bytes saved by caching\n" +
+                                 kDone);
     EXPECT_EQ(run({"-i", "s.txt"}).out, kBanner + kToRbf + kDone);
-    EXPECT_EQ(run({"-q", "-v", "-i", "s.txt"}).out, kBanner + kToRbf +
-                                                        "RBF stats:\n  2 tables\n  4 keys\n  4 data items via 4 indicies\n"
-                                                        "  5 strings over 28 bytes\n  48 bytes saved by caching\n" + kDone);
+    EXPECT_EQ(run({"-q", "-v", "-i", "s.txt"}).out,
+              kBanner + kToRbf +
+                  "RBF stats:\n  2 tables\n  4 keys\n  4 data items via 4 indicies\n"
+                  "  5 strings over 28 bytes\n  48 bytes saved by caching\n" +
+                  kDone);
     put("bad.txt", "{a: 1;");
     ToolRun failed = run({"-v", "-i", "bad.txt"});
     EXPECT_EQ(failed.status, reportedStatus(-10));
@@ -331,8 +336,14 @@ TEST_F(Tool, OutputThatIsTheUcsFileIsRefused) {
 // With -e every float keeps its bits through text and back, infinities and
 // NaN included; without it the text is as it always was.
 TEST_F(Tool, ExactFloatsRoundTrip) {
-    const float values[] = {1.00000012f, 16777215.0f, 1e-45f, -0.0f, 3.4028235e38f, 0.1f,
-                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+    const float values[] = {1.00000012f,
+                            16777215.0f,
+                            1e-45f,
+                            -0.0f,
+                            3.4028235e38f,
+                            0.1f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
                             std::numeric_limits<float>::quiet_NaN()};
     std::vector<FakeNode> entries;
     for (float v : values) entries.push_back(fakeFloat("f", v));
@@ -483,7 +494,8 @@ TEST_F(Tool, ListedFileThatWouldOverwriteItselfOrTheList) {
     put("list.rbf", rbf);
     ToolRun own = run({"-q", "-L", "-i", "list.txt"});
     EXPECT_EQ(own.status, reportedStatus(-10));
-    EXPECT_EQ(own.err, "Cannot open input file 'x'\nCannot open output file 'list.txt' as it is the list file 'list.txt'\n");
+    EXPECT_EQ(own.err,
+              "Cannot open input file 'x'\nCannot open output file 'list.txt' as it is the list file 'list.txt'\n");
     EXPECT_EQ(get("list.txt"), "x\nlist.rbf\n");
 }
 

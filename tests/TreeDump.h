@@ -28,12 +28,8 @@ inline void dumpTree(IAttributeTable& table, std::string& out) {
                 out += '"';
                 break;
             }
-            case eAttributeBoolean:
-                out += value->getValueBoolean() ? "true" : "false";
-                break;
-            case eAttributeInteger:
-                out += std::to_string(value->getValueInteger());
-                break;
+            case eAttributeBoolean: out += value->getValueBoolean() ? "true" : "false"; break;
+            case eAttributeInteger: out += std::to_string(value->getValueInteger()); break;
             case eAttributeFloat: {
                 char bits[16];
                 std::snprintf(bits, sizeof bits, "f:%08x", unsigned(value->getRawValue()));
@@ -45,8 +41,7 @@ inline void dumpTree(IAttributeTable& table, std::string& out) {
                 dumpTree(*inner, out);
                 break;
             }
-            default:
-                out += '?' + std::to_string(value->getType());
+            default: out += '?' + std::to_string(value->getType());
         }
         out += "; ";
     }

@@ -18,7 +18,7 @@ enum class ByteClass : uint8_t {
     Semicolon,   // end of statement
     OpenBrace,
     CloseBrace,
-    Guide,       // '.' and '|', the indent guides that the text writer draws
+    Guide,  // '.' and '|', the indent guides that the text writer draws
 };
 
 namespace byte_class_detail {
@@ -50,13 +50,10 @@ inline constexpr std::array<ByteClass, 256> kByteClass = [] {
         X, K, K, K, K, K, B, K, K, K, K, K, K, K, K, K,  // 0x60  a-o, f
         K, K, K, K, B, K, K, K, K, K, K, O, G, E, X, X,  // 0x70  p-z, t, { | }
         X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,  // 0x80-0xFF
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
-        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
+        X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
     };
 }();
 

@@ -9,9 +9,9 @@
 #include "attrlib/IFile.h"
 
 struct RbfWriteSettings {
-    bool cacheData = true;   // store identical strings, data items and tables once
-    bool altLayout = false;  // write the canonical (alternative) layout
-    bool exactFloats = false;  // floats correctly rounded; "inf", "-inf", "nan" read
+    bool cacheData = true;              // store identical strings, data items and tables once
+    bool altLayout = false;             // write the canonical (alternative) layout
+    bool exactFloats = false;           // floats correctly rounded; "inf", "-inf", "nan" read
     bool escapeQuotedControls = false;  // error quotes show control bytes as \xNN
 };
 

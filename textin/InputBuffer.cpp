@@ -4,7 +4,9 @@
 #include <new>
 
 InputBuffer::InputBuffer(IFile* file, int32_t maxCapacity)
-    : file_(file), bytes_(new char[kInputBufferStartCapacity]), capacity_(kInputBufferStartCapacity),
+    : file_(file),
+      bytes_(new char[kInputBufferStartCapacity]),
+      capacity_(kInputBufferStartCapacity),
       maxCapacity_(maxCapacity < kInputBufferMaxCapacity ? maxCapacity : kInputBufferMaxCapacity) {}
 
 bool InputBuffer::fill(int32_t i) {

@@ -30,8 +30,8 @@ struct NumberText {
     int32_t digitsAt = 0;  // the integer digits
     int32_t digits = 0;
     bool fractional = false;
-    float fraction = 0;  // the fraction's digits as the step-by-step arithmetic sums them
-    bool allZero = true; // every digit of the integer part and fraction is 0
+    float fraction = 0;   // the fraction's digits as the step-by-step arithmetic sums them
+    bool allZero = true;  // every digit of the integer part and fraction is 0
     bool hasExponent = false;
     int32_t exponent = 0;  // wrapped to 32 bits
     int32_t end = 0;       // just past the exponent, before any 'f'

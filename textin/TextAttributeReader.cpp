@@ -47,11 +47,8 @@ static_assert(std::size(kClassRules) == size_t(ByteClass::Guide) + 1);
 
 // Indexed by eReaderState.
 constexpr const char16_t* kExpectation[] = {
-    u"(was expecting a ':')",
-    u"(was expecting a value)",
-    u"(was expecting a key or end of table)",
-    u"(was expecting a semicolon)",
-    u"(was expecting end of file)",
+    u"(was expecting a ':')",       u"(was expecting a value)",     u"(was expecting a key or end of table)",
+    u"(was expecting a semicolon)", u"(was expecting end of file)",
 };
 
 }  // namespace
@@ -73,9 +70,10 @@ void TextAttributeReader::parse() {
                                 u"Error while reading text file:\nA single token is longer than %li bytes", full.bytes);
     }
     if (!tableLines.empty())
-        throw new QuorException(kConverterSource, eLineUnbalancedTable, nullptr,
-                                u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
-                                tableLines.back());
+        throw new QuorException(
+            kConverterSource, eLineUnbalancedTable, nullptr,
+            u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
+            tableLines.back());
 }
 
 void TextAttributeReader::readAll() {
@@ -84,9 +82,7 @@ void TextAttributeReader::readAll() {
         ByteClass cls = kByteClass[input[0]];
         switch (cls) {
             case ByteClass::Blank:
-            case ByteClass::LineFeed:
-                skipLayout();
-                continue;
+            case ByteClass::LineFeed: skipLayout(); continue;
             case ByteClass::Guide:
                 if (state == ExpectKey) {
                     skipLayout();
@@ -105,43 +101,31 @@ void TextAttributeReader::readAll() {
             case ByteClass::KeyLetter:
                 if (state == ExpectValue && exactFloats && readSpecialFloat()) continue;
                 break;
-            default:
-                break;
+            default: break;
         }
 
         if (kClassRules[size_t(cls)].acceptedIn != state) raiseError(kClassRules[size_t(cls)].unexpected);
 
         switch (cls) {
             case ByteClass::Minus:
-            case ByteClass::Digit:
-                scanNumber(*this);
-                break;
+            case ByteClass::Digit: scanNumber(*this); break;
             case ByteClass::Quote:
                 input.advance(1);
                 scanString(*this);
                 break;
             case ByteClass::BoolLetter:
-            case ByteClass::KeyLetter:
-                readKey();
-                break;
+            case ByteClass::KeyLetter: readKey(); break;
             case ByteClass::Colon:
                 input.advance(1);
                 state = ExpectValue;
                 break;
-            case ByteClass::Semicolon:
-                endStatement();
-                break;
-            case ByteClass::OpenBrace:
-                openTable();
-                break;
-            case ByteClass::CloseBrace:
-                closeTable();
-                break;
+            case ByteClass::Semicolon: endStatement(); break;
+            case ByteClass::OpenBrace: openTable(); break;
+            case ByteClass::CloseBrace: closeTable(); break;
             case ByteClass::Invalid:
             case ByteClass::Blank:
             case ByteClass::LineFeed:
-            case ByteClass::Guide:
-                break;  // refused by the rule check, or handled above
+            case ByteClass::Guide: break;  // refused by the rule check, or handled above
         }
     }
 }

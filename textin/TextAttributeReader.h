@@ -35,9 +35,9 @@ enum eReaderState : uint8_t {
 
 struct TextAttributeReader {
     InputBuffer input;
-    IAttributeBuilder* builder;        // not owned
-    int32_t line = 1;                  // advanced by the line feeds that parse() consumes
-    std::vector<int32_t> tableLines;   // the line of each open '{', innermost last
+    IAttributeBuilder* builder;       // not owned
+    int32_t line = 1;                 // advanced by the line feeds that parse() consumes
+    std::vector<int32_t> tableLines;  // the line of each open '{', innermost last
     eReaderState state = ExpectValue;
     // Floats read with correct rounding, and "inf", "-inf" and "nan" read as
     // values; otherwise the step-by-step arithmetic, and those words refused.

@@ -7,9 +7,12 @@ namespace {
 void narrow(uint8_t* out, const char16_t* units, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) {
         char16_t u = units[i];
-        if (u > 0xFF) out[i] = '?';
-        else if (u == u'\r' || u == u'\n') out[i] = ' ';
-        else out[i] = static_cast<uint8_t>(u);
+        if (u > 0xFF)
+            out[i] = '?';
+        else if (u == u'\r' || u == u'\n')
+            out[i] = ' ';
+        else
+            out[i] = static_cast<uint8_t>(u);
     }
 }
 

@@ -57,12 +57,12 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     out.write(key, keyLength);
     writeLiteral(out, ": ");
     switch (value->getType()) {
-        case eAttributeString:
-            writeString(value);
-            break;
+        case eAttributeString: writeString(value); break;
         case eAttributeBoolean:
-            if (value->getValueBoolean()) writeLiteral(out, "true;\r\n");
-            else writeLiteral(out, "false;\r\n");
+            if (value->getValueBoolean())
+                writeLiteral(out, "true;\r\n");
+            else
+                writeLiteral(out, "false;\r\n");
             break;
         case eAttributeTable: {
             std::unique_ptr<IAttributeTable> table(value->getValueTable());
@@ -76,12 +76,8 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
             out.write(scratch, static_cast<uint32_t>(end + 3 - scratch));
             break;
         }
-        case eAttributeInteger:
-            writeInteger(value->getValueInteger());
-            break;
-        default:
-            writeLiteral(out, "?;\r\n");
-            break;
+        case eAttributeInteger: writeInteger(value->getValueInteger()); break;
+        default: writeLiteral(out, "?;\r\n"); break;
     }
 }
 

@@ -13,12 +13,12 @@
 #include "textout/TextWriterSettings.h"
 
 struct TextAttributeWriter {
-    int32_t indent = 0;        // width of the guide before the next line
-    int32_t indentStep = 2;    // per table level: separator and a space
-    int32_t guideLength = 0;   // size of `guide`
+    int32_t indent = 0;                // width of the guide before the next line
+    int32_t indentStep = 2;            // per table level: separator and a space
+    int32_t guideLength = 0;           // size of `guide`
     std::unique_ptr<uint8_t[]> guide;  // separator, space, separator, ...
     OutputBuffer out;
-    char scratch[32];          // numbers are formatted here
+    char scratch[32];  // numbers are formatted here
     TextWriterSettings settings;
 
     // Writes the header line (into the buffer).

@@ -27,9 +27,12 @@ bool takesValue(char16_t letter) {
 }
 
 void reportMissingValue(char16_t letter, const QuorString& arg) {
-    if (letter == u'p') errorPrint(u"Expected path seperator to follow \"%s\"\n", arg);
-    else if (letter == u'U') errorPrint(u"Expected number to follow \"%s\"\n", arg);
-    else errorPrint(u"Expected filename to follow \"%s\"\n", arg);
+    if (letter == u'p')
+        errorPrint(u"Expected path seperator to follow \"%s\"\n", arg);
+    else if (letter == u'U')
+        errorPrint(u"Expected number to follow \"%s\"\n", arg);
+    else
+        errorPrint(u"Expected filename to follow \"%s\"\n", arg);
 }
 
 void applyValue(char16_t letter, const QuorString& value, ConverterOptions& options) {

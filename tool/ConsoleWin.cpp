@@ -53,6 +53,8 @@ void consoleWrite(std::FILE* stream, const QuorString& text) {
     HANDLE h = streamHandle(stream);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return;
     DWORD mode;
-    if (GetConsoleMode(h, &mode)) writeConsole(h, text);
-    else writeBytes(h, text);
+    if (GetConsoleMode(h, &mode))
+        writeConsole(h, text);
+    else
+        writeBytes(h, text);
 }

@@ -11,20 +11,20 @@
 class UcsFile;
 
 struct ConverterOptions {
-    QuorString inputPath;          // -i
-    QuorString outputPath;         // -o; cleared by list mode
-    QuorString ucsPath;            // -u
-    UcsFile* ucsFile = nullptr;    // owned by the driver while it runs
-    int32_t ucsThreshold = 100;    // -U
-    int32_t verbosity = 1;         // -q sets 2 (quiet), -v sets 0 (verbose)
-    uint8_t separator = '|';       // -p
-    bool sortValues = true;        // -s clears
-    bool cacheData = true;         // -c and -R clear
-    bool altLayout = false;        // -R sets
-    bool listMode = false;         // -L sets
-    bool exactFloats = false;      // -e sets
-    bool errorsToTerminal = false; // standard error is a terminal (found at start)
-    bool outputToTerminal = false; // standard output is a terminal (found at start)
+    QuorString inputPath;           // -i
+    QuorString outputPath;          // -o; cleared by list mode
+    QuorString ucsPath;             // -u
+    UcsFile* ucsFile = nullptr;     // owned by the driver while it runs
+    int32_t ucsThreshold = 100;     // -U
+    int32_t verbosity = 1;          // -q sets 2 (quiet), -v sets 0 (verbose)
+    uint8_t separator = '|';        // -p
+    bool sortValues = true;         // -s clears
+    bool cacheData = true;          // -c and -R clear
+    bool altLayout = false;         // -R sets
+    bool listMode = false;          // -L sets
+    bool exactFloats = false;       // -e sets
+    bool errorsToTerminal = false;  // standard error is a terminal (found at start)
+    bool outputToTerminal = false;  // standard output is a terminal (found at start)
 };
 
 extern ConverterOptions gConverterOptions;

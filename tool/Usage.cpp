@@ -10,8 +10,9 @@ QuorString programName(const QuorString& programPath) {
 
 void printUsage(const QuorString& programPath) {
     errorPrint(u"Expected an input filename. Command format is:\n");
-    errorPrint(u"%s -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e]\n",
-               programName(programPath));
+    errorPrint(
+        u"%s -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e]\n",
+        programName(programPath));
     errorPrint(u"  -i; file to read from, either a .rbf file or a .txt file\n");
     errorPrint(u"  -o; file to write to, either a .rbf file or a .txt file\n");
     errorPrint(u"      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n");

@@ -9,7 +9,7 @@
 inline constexpr const char16_t* kConverterSource = u".\\main";
 
 enum eConverterLine : uint32_t {
-    eLineRbfLoad = 244,         // "Cannot load input RBF"
-    eLineUnbalancedTable = 587, // a '{' left open at the end of the text
-    eLineTextSyntax = 633,      // any other fault in the text
+    eLineRbfLoad = 244,          // "Cannot load input RBF"
+    eLineUnbalancedTable = 587,  // a '{' left open at the end of the text
+    eLineTextSyntax = 633,       // any other fault in the text
 };

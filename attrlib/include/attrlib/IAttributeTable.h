@@ -36,10 +36,10 @@ public:
     // The number of the table this value holds; throws for other types.
     virtual uint32_t getValueTableNumber() = 0;  // slot 7
     // The getValue* accessors throw a QuorException* when the type differs.
-    virtual bool getValueBoolean() = 0;              // slot 8
-    virtual IAttributeTable* getValueTable() = 0;    // slot 9
-    virtual float getValueFloat() = 0;               // slot 10
-    virtual int32_t getValueInteger() = 0;           // slot 11
+    virtual bool getValueBoolean() = 0;            // slot 8
+    virtual IAttributeTable* getValueTable() = 0;  // slot 9
+    virtual float getValueFloat() = 0;             // slot 10
+    virtual int32_t getValueInteger() = 0;         // slot 11
     // A pointer into the loaded bytes (no copy, no terminator) and the byte count.
     virtual const char* getValueString(uint32_t& length) = 0;  // slot 12
 };

@@ -9,7 +9,7 @@
 
 class MemoryFile : public IFile {
 public:
-    MemoryFile() = default;                                       // for writing
+    MemoryFile() = default;                                         // for writing
     explicit MemoryFile(std::string_view input) : input_(input) {}  // for reading; not copied
 
     void close() override {}

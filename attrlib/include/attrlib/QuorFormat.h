@@ -23,8 +23,7 @@ enum class QuorArgKind : uint8_t { Wide, Narrow, Long, ULong };
 template <class T>
 consteval QuorArgKind quorArgKindOf() {
     using U = std::remove_cvref_t<std::decay_t<T>>;
-    if constexpr (std::is_same_v<U, QuorString> || std::is_same_v<U, const char16_t*> ||
-                  std::is_same_v<U, char16_t*>)
+    if constexpr (std::is_same_v<U, QuorString> || std::is_same_v<U, const char16_t*> || std::is_same_v<U, char16_t*>)
         return QuorArgKind::Wide;
     else if constexpr (std::is_same_v<U, std::string_view> || std::is_same_v<U, const char*> ||
                        std::is_same_v<U, char*>)
@@ -33,8 +32,8 @@ consteval QuorArgKind quorArgKindOf() {
                        !std::is_same_v<U, char>)
         return QuorArgKind::Long;
     else if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool> && std::is_unsigned_v<U> &&
-                       !std::is_same_v<U, char16_t> && !std::is_same_v<U, char32_t> &&
-                       !std::is_same_v<U, char8_t> && !std::is_same_v<U, unsigned char>)
+                       !std::is_same_v<U, char16_t> && !std::is_same_v<U, char32_t> && !std::is_same_v<U, char8_t> &&
+                       !std::is_same_v<U, unsigned char>)
         return QuorArgKind::ULong;
     else
         static_assert(sizeof(U) == 0, "type cannot be formatted");
@@ -49,7 +48,8 @@ struct QuorFormatArg {
         unsigned long long uval;
     };
     QuorFormatArg(const QuorString& s) : kind(QuorArgKind::Wide), wide(s.view()) {}
-    QuorFormatArg(const char16_t* s) : kind(QuorArgKind::Wide), wide(s ? std::u16string_view(s) : std::u16string_view()) {}
+    QuorFormatArg(const char16_t* s)
+        : kind(QuorArgKind::Wide), wide(s ? std::u16string_view(s) : std::u16string_view()) {}
     QuorFormatArg(std::string_view s) : kind(QuorArgKind::Narrow), narrow(s) {}
     QuorFormatArg(const char* s) : kind(QuorArgKind::Narrow), narrow(s ? std::string_view(s) : std::string_view()) {}
     template <std::signed_integral T>
@@ -70,8 +70,10 @@ consteval void checkFormat(const char16_t* f, const QuorArgKind* kinds, size_t c
         ++i;
         QuorArgKind want;
         if (f[i] == u'%') continue;
-        if (f[i] == u's') want = QuorArgKind::Wide;
-        else if (f[i] == u'S') want = QuorArgKind::Narrow;
+        if (f[i] == u's')
+            want = QuorArgKind::Wide;
+        else if (f[i] == u'S')
+            want = QuorArgKind::Narrow;
         else if (f[i] == u'.') {
             ++i;
             if (f[i] < u'0' || f[i] > u'9') quorFormatMismatch("%. needs a precision");

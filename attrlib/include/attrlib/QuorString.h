@@ -65,4 +65,4 @@ private:
 namespace QuorStrFunctions {
 // Length in UTF-16 units of a NUL-terminated wide text.
 uint32_t len(const char16_t* text);
-}
+}  // namespace QuorStrFunctions
