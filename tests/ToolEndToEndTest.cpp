@@ -27,8 +27,14 @@ const std::string kSameFile = "Expected input file and output file to be differe
 // as it was started.
 const std::string kProgram = fs::path(HALVANE_BINARY).filename().string();
 
+std::string helpLines(const std::string& program);
+
 std::string usage(const std::string& program) {
-    return "Expected an input filename. Command format is:\n" + program +
+    return "Expected an input filename. Command format is:\n" + helpLines(program);
+}
+
+std::string helpLines(const std::string& program) {
+    return program +
            " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e]\n"
            "  -i; file to read from, either a .rbf file or a .txt file\n"
            "  -o; file to write to, either a .rbf file or a .txt file\n"
@@ -123,6 +129,16 @@ TEST_F(Tool, CommandLineErrorsAndChecks) {
         {{"-i", "a.rbf", "-o", "A.RBF"}, -5, kBanner, kSameFile},
         {{"-L", "-i", "list.txt", "-o", "LIST.txt"}, -5, kBanner, kSameFile},
         {{"-q", "-i", "a.rbf", "-o", "a.rbf"}, -5, "", kSameFile},
+        // Help and the version go to standard output and end the command
+        // line where they stand; "--" and other long forms stay unknown.
+        {{"--help"}, 0, helpLines(kProgram), ""},
+        {{"-h"}, 0, helpLines(kProgram), ""},
+        {{"-q", "--help", "-x"}, 0, helpLines(kProgram), ""},
+        {{"-x", "--help"}, -1, "", "Unrecognised command line switch \"-x\"\n"},
+        {{"--version"}, 0, "halvane " HALVANE_VERSION "\n", ""},
+        {{"-i", "a.rbf", "--version"}, 0, "halvane " HALVANE_VERSION "\n", ""},
+        {{"--"}, -1, "", "Unrecognised command line switch \"--\"\n"},
+        {{"--input", "a.rbf"}, -1, "", "Unrecognised command line switch \"--input\"\n"},
     };
     for (const CliCase& c : cases) {
         ToolRun r = run(c.args);

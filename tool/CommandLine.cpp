@@ -66,6 +66,15 @@ int32_t parseThreshold(const QuorString& text) {
 int parseCommandLine(int argc, const char16_t* const* argv, ConverterOptions& options) {
     for (int a = 1; a < argc; ++a) {
         QuorString arg(argv[a]);
+        // Asking for help or the version ends the command line there.
+        if (arg == QuorString(u"--help") || arg == QuorString(u"-h")) {
+            options.showHelp = true;
+            return 0;
+        }
+        if (arg == QuorString(u"--version")) {
+            options.showVersion = true;
+            return 0;
+        }
         if (arg.isEmpty() || arg[0] != u'-') {
             errorPrint(u"Expected command line switch rather than \"%s\"\n", arg);
             return eExitNotASwitch;

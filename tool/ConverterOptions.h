@@ -23,6 +23,8 @@ struct ConverterOptions {
     bool altLayout = false;         // -R sets
     bool listMode = false;          // -L sets
     bool exactFloats = false;       // -e sets
+    bool showHelp = false;          // --help or -h: print the usage lines, convert nothing
+    bool showVersion = false;       // --version: print the version, convert nothing
     bool errorsToTerminal = false;  // standard error is a terminal (found at start)
     bool outputToTerminal = false;  // standard output is a terminal (found at start)
 };

@@ -25,6 +25,14 @@ bool namesSameFile(const QuorString& input, const QuorString& output) {
 int halvaneMain(int argc, const char16_t* const* argv) {
     ConverterOptions& options = gConverterOptions;
     if (int code = parseCommandLine(argc, argv, options)) return code;
+    if (options.showHelp) {
+        printHelp(argc > 0 ? QuorString(argv[0]) : QuorString());
+        return eExitSuccess;
+    }
+    if (options.showVersion) {
+        consoleWrite(stdout, QuorString(u"halvane " HALVANE_VERSION "\n"));
+        return eExitSuccess;
+    }
 
     options.errorsToTerminal = consoleIsTerminal(stderr);
     options.outputToTerminal = consoleIsTerminal(stdout);

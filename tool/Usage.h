@@ -1,4 +1,5 @@
-// The usage text, printed to standard error when no input is named.
+// The usage text: printed to standard error when no input is named, and to
+// standard output on request.
 #pragma once
 
 #include "attrlib/QuorString.h"
@@ -7,3 +8,5 @@
 // '\' or '/'.
 QuorString programName(const QuorString& programPath);
 void printUsage(const QuorString& programPath);
+// --help: the same lines without the complaint, to standard output.
+void printHelp(const QuorString& programPath);
