@@ -10,6 +10,7 @@ bool applyFlag(char16_t letter, ConverterOptions& options) {
     switch (letter) {
         case u'L': options.listMode = true; return true;
         case u'e': options.exactFloats = true; return true;
+        case u'k': options.keepGoing = true; return true;
         case u'q': options.verbosity = 2; return true;
         case u'v': options.verbosity = 0; return true;
         case u's': options.sortValues = false; return true;
@@ -23,16 +24,31 @@ bool applyFlag(char16_t letter, ConverterOptions& options) {
 }
 
 bool takesValue(char16_t letter) {
-    return letter == u'i' || letter == u'o' || letter == u'u' || letter == u'p' || letter == u'U';
+    return letter == u'i' || letter == u'o' || letter == u'u' || letter == u'p' || letter == u'U' || letter == u'j';
 }
 
 void reportMissingValue(char16_t letter, const QuorString& arg) {
     if (letter == u'p')
         errorPrint(u"Expected path seperator to follow \"%s\"\n", arg);
-    else if (letter == u'U')
+    else if (letter == u'U' || letter == u'j')
         errorPrint(u"Expected number to follow \"%s\"\n", arg);
     else
         errorPrint(u"Expected filename to follow \"%s\"\n", arg);
+}
+
+// -j takes a whole number from 1 to kMaxJobs, nothing else.
+constexpr uint32_t kMaxJobs = 1024;
+
+bool parseJobs(const QuorString& text, uint32_t& jobs) {
+    if (text.isEmpty() || text.length() > 4) return false;
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < text.length(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') return false;
+        value = value * 10 + uint32_t(text[i] - u'0');
+    }
+    if (value < 1 || value > kMaxJobs) return false;
+    jobs = value;
+    return true;
 }
 
 void applyValue(char16_t letter, const QuorString& value, ConverterOptions& options) {
@@ -89,7 +105,13 @@ int parseCommandLine(int argc, const char16_t* const* argv, ConverterOptions& op
             reportMissingValue(letter, arg);
             return eExitMissingValue;
         }
-        applyValue(letter, QuorString(argv[++a]), options);
+        QuorString value(argv[++a]);
+        if (letter != u'j') {
+            applyValue(letter, value, options);
+        } else if (!parseJobs(value, options.jobs)) {
+            errorPrint(u"Expected a whole number of jobs from 1 to 1024 to follow \"-j\" rather than \"%s\"\n", value);
+            return eExitMissingValue;
+        }
     }
     return 0;
 }

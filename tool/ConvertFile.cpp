@@ -33,6 +33,8 @@ bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputN
     return false;
 }
 
+}  // namespace
+
 void printStatistics(const RbfStatistics& stats) {
     verbosePrint(u"RBF stats:\n");
     verbosePrint(u"  %lu tables\n", stats.tables);
@@ -42,30 +44,47 @@ void printStatistics(const RbfStatistics& stats) {
     verbosePrint(u"  %lu bytes saved by caching\n", stats.bytesSavedByCaching);
 }
 
-}  // namespace
+void reportInputNotOpened(const QuorString& inputPath) {
+    errorPrint(u"Cannot open input file '%s'\n", shown(inputPath));
+}
+
+std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName) {
+    if (wouldOverwriteSource(inputPath, outputName)) return nullptr;
+    std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenWrite));
+    if (!output) errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
+    return output;
+}
+
+void announceConversion(bool toText) {
+    if (toText)
+        consolePrint(u"Converting RBF to text...\n");
+    else
+        consolePrint(u"Converting text to RBF...\n");
+}
+
+void convertOpened(bool toText, IFile* input, IFile* output, RbfStatistics& stats) {
+    if (toText)
+        convertRbfToText(input, output, textWriterSettings(gConverterOptions));
+    else
+        stats = convertTextToRbf(input, output, rbfWriteSettings(gConverterOptions));
+}
 
 bool convertFile(const QuorString& inputPath, const QuorString& outputPath) {
     // Declared in this order so that the output is released before the input.
     std::unique_ptr<IFile> input(QuorOpenFileNoThrow(inputPath, eFileOpenRead));
     if (!input) {
         // The output is left untouched: nothing could be written to it.
-        errorPrint(u"Cannot open input file '%s'\n", shown(inputPath));
+        reportInputNotOpened(inputPath);
         return false;
     }
     QuorString outputName = outputPath.isEmpty() ? deriveOutputName(inputPath) : outputPath;
-    if (wouldOverwriteSource(inputPath, outputName)) return false;
-    std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenWrite));
-    if (!output) {
-        errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
-        return false;
-    }
-    if (isRbfPath(inputPath)) {
-        consolePrint(u"Converting RBF to text...\n");
-        convertRbfToText(input.get(), output.get(), textWriterSettings(gConverterOptions));
-    } else {
-        consolePrint(u"Converting text to RBF...\n");
-        printStatistics(convertTextToRbf(input.get(), output.get(), rbfWriteSettings(gConverterOptions)));
-    }
+    std::unique_ptr<IFile> output = openOutput(inputPath, outputName);
+    if (!output) return false;
+    bool toText = isRbfPath(inputPath);
+    announceConversion(toText);
+    RbfStatistics stats;
+    convertOpened(toText, input.get(), output.get(), stats);
+    if (!toText) printStatistics(stats);
     output->close();
     return true;
 }

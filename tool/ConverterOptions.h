@@ -23,6 +23,8 @@ struct ConverterOptions {
     bool altLayout = false;         // -R sets
     bool listMode = false;          // -L sets
     bool exactFloats = false;       // -e sets
+    uint32_t jobs = 0;              // -j; list mode's files converted at once, 0 for one per hardware thread
+    bool keepGoing = false;         // -k: a failed conversion does not end list mode
     bool showHelp = false;          // --help or -h: print the usage lines, convert nothing
     bool showVersion = false;       // --version: print the version, convert nothing
     bool errorsToTerminal = false;  // standard error is a terminal (found at start)

@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "attrlib/IFile.h"
 #include "attrlib/Utf.h"
 #include "tool/Console.h"
 #include "tool/ConvertFile.h"
-#include "tool/LineReader.h"
+#include "tool/FatalReport.h"
+#include "tool/ListJobs.h"
 
 QuorString listedName(const QuorString& line) {
     QuorString name = line.trimWhitespace();
@@ -21,16 +23,46 @@ QuorString listedName(const QuorString& line) {
     return QuorString(decoded);
 }
 
+bool nextListedName(LineReader& reader, QuorString& name) {
+    while (!reader.atEnd) {
+        name = listedName(reader.readLine());
+        if (!name.isEmpty()) return true;
+    }
+    return false;
+}
+
+void echoListedName(const QuorString& name) {
+    consolePrint(u"%s\n", shownName(name, gConverterOptions.outputToTerminal));
+}
+
+void convertListedFile(const QuorString& name, ListTally& tally) {
+    echoListedName(name);
+    bool converted = false;
+    if (!gConverterOptions.keepGoing) {
+        converted = convertFile(name, gConverterOptions.outputPath);
+    } else {
+        try {
+            converted = convertFile(name, gConverterOptions.outputPath);
+        } catch (QuorException* e) {
+            reportFatal(e);
+        }
+    }
+    ++(converted ? tally.converted : tally.failed);
+}
+
 bool runListMode() {
-    bool success = true;
     gConverterOptions.outputPath.clear();
     std::unique_ptr<IFile> list(QuorOpenFile(gConverterOptions.inputPath, eFileOpenRead));
     LineReader reader(list.get());
-    while (!reader.atEnd) {
-        QuorString name = listedName(reader.readLine());
-        if (name.isEmpty()) continue;
-        consolePrint(u"%s\n", shownName(name, gConverterOptions.outputToTerminal));
-        if (!convertFile(name, gConverterOptions.outputPath)) success = false;
+    uint32_t jobs = gConverterOptions.jobs;
+    if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+    ListTally tally;
+    if (jobs == 1) {
+        QuorString name;
+        while (nextListedName(reader, name)) convertListedFile(name, tally);
+    } else {
+        runListOnWorkers(reader, jobs, tally);
     }
-    return success;
+    if (gConverterOptions.keepGoing) consolePrint(u"%li converted, %li failed\n", tally.converted, tally.failed);
+    return tally.failed == 0;
 }

@@ -2,13 +2,28 @@
 #pragma once
 
 #include "attrlib/QuorString.h"
+#include "tool/LineReader.h"
+
+struct ListTally;
 
 // Converts every name listed in the input file, each to its derived output
 // name; blank lines are skipped. Returns true when every file converted. A
-// missing list file, or a QuorException* from a conversion, passes up.
+// missing list file, or a QuorException* from a conversion (unless keeping
+// going), passes up.
 bool runListMode();
 
 // A listed line's name: `line` trimmed, with its one-byte characters decoded
 // as UTF-8 when they form valid UTF-8 (as the command line is decoded), and
 // kept one character per byte otherwise.
 QuorString listedName(const QuorString& line);
+
+// The next name the list holds; false at its end.
+bool nextListedName(LineReader& reader, QuorString& name);
+
+// Echoes the name, then converts the file as one file at a time does,
+// counting the outcome. When keeping going, a failed conversion is reported
+// here; otherwise its QuorException* passes up.
+void convertListedFile(const QuorString& name, ListTally& tally);
+
+// Echoes a listed name, as each file's messages start.
+void echoListedName(const QuorString& name);

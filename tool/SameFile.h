@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "attrlib/QuorString.h"
 
@@ -16,6 +17,11 @@ struct FileIdentity {
 
 // Fills `identity` when the path names an existing file.
 bool identifyFile(const QuorString& path, FileIdentity& identity);
+
+// The path made absolute, with links and "." and ".." resolved as far as it
+// exists (and case folded where names ignore case): two spellings of a file
+// that does not exist yet give the same text.
+std::string canonicalPath(const QuorString& path);
 
 // True when both paths exist and are one file.
 inline bool isSameFile(const QuorString& a, const QuorString& b) {

@@ -2,6 +2,9 @@
 // reports.
 #include "tool/SameFile.h"
 
+#include <filesystem>
+#include <system_error>
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -23,6 +26,14 @@ bool identify(const QuorString& path, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+std::string canonicalPath(const QuorString& path) {
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(toWin32(path), error);
+    std::wstring text = error ? toWin32(path) : canonical.wstring();
+    CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return fromWin32(text.data(), text.size()).toUtf8();
+}
 
 bool identifyFile(const QuorString& path, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION info;

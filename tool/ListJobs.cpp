@@ -1,0 +1,213 @@
+#include "tool/ListJobs.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "attrlib/IFile.h"
+#include "attrlib/MemoryFile.h"
+#include "attrlib/QuorException.h"
+#include "tool/ConvertFile.h"
+#include "tool/ConverterOptions.h"
+#include "tool/FatalReport.h"
+#include "tool/ListMode.h"
+#include "tool/OutputNames.h"
+#include "tool/SameFile.h"
+
+namespace {
+
+// Where a file lies, to tell whether a listed input is the output of a file
+// still in flight: the same canonical path, or the same existing file.
+struct FileKey {
+    std::string path;
+    FileIdentity identity{};
+    bool exists = false;
+
+    explicit FileKey(const QuorString& name) : path(canonicalPath(name)), exists(identifyFile(name, identity)) {}
+    bool sameFile(const FileKey& other) const {
+        return path == other.path || (exists && other.exists && identity == other.identity);
+    }
+};
+
+// One listed file. The committing thread fills the first part and reads the
+// rest once `done` is set (under the queue's lock); the worker fills the rest.
+struct ListJob {
+    QuorString name;
+    FileKey output;
+    std::unique_ptr<IFile> input;  // null when it did not open
+    uint64_t heldBytes = 0;        // counted against the budget while in flight
+
+    bool toText = false;
+    MemoryFile converted;  // the whole output, or as much as was made before an error
+    RbfStatistics stats;
+    QuorException* error = nullptr;  // owned
+    bool outOfMemory = false;
+    bool done = false;
+
+    ListJob(const QuorString& name, const QuorString& outputName) : name(name), output(outputName) {}
+    ~ListJob() { delete error; }
+    ListJob(const ListJob&) = delete;
+    ListJob& operator=(const ListJob&) = delete;
+};
+
+void convertJob(ListJob& job) {
+    try {
+        convertOpened(job.toText, job.input.get(), &job.converted, job.stats);
+    } catch (QuorException* e) {
+        job.error = e;
+    } catch (const std::bad_alloc&) {
+        job.outOfMemory = true;
+    }
+}
+
+// The worker threads and the queue of jobs waiting for one. Destroying it
+// stops the workers: jobs not yet started are left undone.
+class ListWorkers {
+public:
+    explicit ListWorkers(uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
+    }
+    ~ListWorkers() {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    ListWorkers(const ListWorkers&) = delete;
+    ListWorkers& operator=(const ListWorkers&) = delete;
+
+    void add(ListJob* job) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            waiting_.push_back(job);
+        }
+        wake_.notify_one();
+    }
+
+    // Waits until `job` is converted; returns the bytes of its output.
+    uint64_t waitFor(ListJob* job) {
+        std::unique_lock<std::mutex> guard(lock_);
+        finished_.wait(guard, [job] { return job->done; });
+        return job->converted.written().size();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            ListJob* job;
+            {
+                std::unique_lock<std::mutex> guard(lock_);
+                wake_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
+                if (stopping_) return;
+                job = waiting_.front();
+                waiting_.pop_front();
+            }
+            convertJob(*job);
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                job->done = true;
+            }
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;      // a job is waiting, or the workers must stop
+    std::condition_variable finished_;  // a job is done
+    std::deque<ListJob*> waiting_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Writes a converted file as one file at a time would have: the same
+// checks, messages and bytes, in the same order.
+void commit(ListJob& job, ListTally& tally) {
+    echoListedName(job.name);
+    if (!job.input) {
+        reportInputNotOpened(job.name);
+        ++tally.failed;
+        return;
+    }
+    std::unique_ptr<IFile> output = openOutput(job.name, deriveOutputName(job.name));
+    if (!output) {
+        ++tally.failed;
+        return;
+    }
+    announceConversion(job.toText);
+    try {
+        const std::string& bytes = job.converted.written();
+        if (!bytes.empty()) output->write(bytes.data(), 1, bytes.size());
+        if (job.outOfMemory) throw std::bad_alloc();
+        if (job.error) {
+            QuorException* e = job.error;
+            job.error = nullptr;
+            throw e;
+        }
+        if (!job.toText) printStatistics(job.stats);
+        output->close();
+        ++tally.converted;
+    } catch (QuorException* e) {
+        if (!gConverterOptions.keepGoing) throw;
+        reportFatal(e);
+        ++tally.failed;
+    }
+}
+
+}  // namespace
+
+void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally) {
+    // Declared first, so that the workers have stopped before the jobs go.
+    std::deque<std::unique_ptr<ListJob>> inFlight;
+    ListWorkers workers(workerCount);
+    const size_t maxInFlight = size_t(workerCount) * kJobsPerWorker;
+    uint64_t held = 0;
+
+    auto commitFirst = [&] {
+        ListJob& job = *inFlight.front();
+        if (job.input) held += workers.waitFor(&job);
+        held -= job.heldBytes + job.converted.written().size();
+        commit(job, tally);
+        inFlight.pop_front();
+    };
+    auto commitAll = [&] {
+        while (!inFlight.empty()) commitFirst();
+    };
+
+    QuorString name;
+    while (nextListedName(reader, name)) {
+        // Its input must be read after any file in flight that writes it.
+        if (!inFlight.empty()) {
+            FileKey input(name);
+            for (const std::unique_ptr<ListJob>& job : inFlight) {
+                if (!job->output.sameFile(input)) continue;
+                commitAll();
+                break;
+            }
+        }
+        auto job = std::make_unique<ListJob>(name, deriveOutputName(name));
+        job->input.reset(QuorOpenFileNoThrow(name, eFileOpenRead));
+        int64_t size = job->input ? job->input->size() : 0;
+        job->heldBytes = size > 0 ? uint64_t(size) : 0;
+        if (job->heldBytes > kListBudgetBytes) {
+            // Too large to hold: converted straight to its output, alone.
+            job.reset();
+            commitAll();
+            convertListedFile(name, tally);
+            continue;
+        }
+        while (!inFlight.empty() && (inFlight.size() >= maxInFlight || held + job->heldBytes > kListBudgetBytes))
+            commitFirst();
+        held += job->heldBytes;
+        job->toText = isRbfPath(name);
+        if (job->input) workers.add(job.get());
+        inFlight.push_back(std::move(job));
+    }
+    commitAll();
+}

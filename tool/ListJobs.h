@@ -1,0 +1,33 @@
+// List mode on several threads: workers convert the listed files into
+// memory, and the thread that reads the list commits them in list order,
+// so that everything a user sees is as when one file is done at a time.
+//
+// Only the committing thread opens outputs and prints, and it does so in
+// list order, so the outputs, the two streams and the exit code are those of
+// one file at a time. A worker reads only its input, which it was handed
+// open, and writes only to memory. Where that could differ from one file at
+// a time, the files in flight are committed first: an input that is the
+// output of a file in flight, and a file larger than the memory budget,
+// which is then converted as one file at a time converts it.
+#pragma once
+
+#include <cstdint>
+
+#include "tool/LineReader.h"
+
+// Files in flight are bounded by count (kJobsPerWorker for each worker) and
+// by the bytes held for them (their inputs, then their outputs): at most
+// kListBudgetBytes, unless a single file needs more.
+inline constexpr uint32_t kJobsPerWorker = 4;
+inline constexpr uint64_t kListBudgetBytes = uint64_t(32) << 20;
+
+struct ListTally {
+    int64_t converted = 0;
+    int64_t failed = 0;
+};
+
+// Converts every file that `reader` names with `workers` threads besides
+// this one. A conversion that fails ends the run (its QuorException* passes
+// up, the files after it untouched) unless keeping going, when it is
+// reported and counted.
+void runListOnWorkers(LineReader& reader, uint32_t workers, ListTally& tally);
