@@ -22,6 +22,7 @@ const std::string kBanner = "** Halvane **\n";
 const std::string kToText = "Converting RBF to text...\n";
 const std::string kToRbf = "Converting text to RBF...\n";
 const std::string kDone = "Done\n";
+const std::string kBadJobs = "Expected a whole number of jobs from 1 to 1024 to follow \"-j\" rather than ";
 const std::string kSameFile = "Expected input file and output file to be different files";
 // "halvane", or "halvane.exe" on Windows: the usage line names the program
 // as it was started.
@@ -35,11 +36,13 @@ std::string usage(const std::string& program) {
 
 std::string helpLines(const std::string& program) {
     return program +
-           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e]\n"
+           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e] [-j jobs] [-k]\n"
            "  -i; file to read from, either a .rbf file or a .txt file\n"
            "  -o; file to write to, either a .rbf file or a .txt file\n"
            "      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n"
            "  -L; infile is a file containing a list of input files (one per line)\n"
+           "  -j; number of listed files to convert at once (defaults to one per hardware thread)\n"
+           "  -k; keep going: a listed file that fails to convert does not end the run\n"
            "  -q; quiet output to console\n"
            "  -v; verbose output to console\n"
            "  -e; exact floats: each float keeps its 32 bits through text and back\n"
@@ -125,6 +128,13 @@ TEST_F(Tool, CommandLineErrorsAndChecks) {
         {{"-i", "a.rbf", "-u"}, -2, "", "Expected filename to follow \"-u\"\n"},
         {{"-i", "a.rbf", "-p"}, -2, "", "Expected path seperator to follow \"-p\"\n"},
         {{"-i", "a.rbf", "-U"}, -2, "", "Expected number to follow \"-U\"\n"},
+        {{"-L", "-i", "a.lst", "-j"}, -2, "", "Expected number to follow \"-j\"\n"},
+        {{"-j", "0", "-i", "a.lst"}, -2, "", kBadJobs + "\"0\"\n"},
+        {{"-j", "1025"}, -2, "", kBadJobs + "\"1025\"\n"},
+        {{"-j", "2x"}, -2, "", kBadJobs + "\"2x\"\n"},
+        {{"-j", "-3"}, -2, "", kBadJobs + "\"-3\"\n"},
+        {{"-j", ""}, -2, "", kBadJobs + "\"\"\n"},
+        {{"-j", "1024", "-k"}, -4, kBanner, usage(kProgram)},
         {{"-i", "-o", "b.txt"}, -3, "", "Expected command line switch rather than \"b.txt\"\n"},
         {{"-i", "a.rbf", "-o", "A.RBF"}, -5, kBanner, kSameFile},
         {{"-L", "-i", "list.txt", "-o", "LIST.txt"}, -5, kBanner, kSameFile},

@@ -15,6 +15,8 @@ const char16_t* const kSwitchLines[] = {
     u"  -o; file to write to, either a .rbf file or a .txt file\n",
     u"      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n",
     u"  -L; infile is a file containing a list of input files (one per line)\n",
+    u"  -j; number of listed files to convert at once (defaults to one per hardware thread)\n",
+    u"  -k; keep going: a listed file that fails to convert does not end the run\n",
     u"  -q; quiet output to console\n",
     u"  -v; verbose output to console\n",
     u"  -e; exact floats: each float keeps its 32 bits through text and back\n",
@@ -31,7 +33,7 @@ const char16_t* const kSwitchLines[] = {
 void writeUsageLines(std::FILE* stream, const QuorString& programPath) {
     consoleWrite(stream,
                  QuorFormat<QuorString>(u"%s -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] "
-                                        u"[-U threshold] [-s] [-c] [-e]\n",
+                                        u"[-U threshold] [-s] [-c] [-e] [-j jobs] [-k]\n",
                                         programName(programPath)));
     for (const char16_t* line : kSwitchLines) consoleWrite(stream, QuorString(line));
 }
