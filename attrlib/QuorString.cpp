@@ -104,13 +104,13 @@ int QuorString::compareCaseless(const char* narrow) const {
 
 QuorString QuorString::fromUtf8(std::string_view utf8) {
     QuorString s;
-    utf8ToUtf16(utf8, s.text_);
+    utf8ToUtf16(utf8, s.text_, eInvalidUtf8::Escaped);
     return s;
 }
 
 std::string QuorString::toUtf8() const {
     std::string out;
-    utf16ToUtf8(text_, out);
+    utf16ToUtf8(text_, out, eInvalidUtf8::Escaped);
     return out;
 }
 

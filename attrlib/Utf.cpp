@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
-bool utf8ToUtf16(std::string_view in, std::u16string& out) {
+bool utf8ToUtf16(std::string_view in, std::u16string& out, eInvalidUtf8 invalid) {
+    auto bad = [&](unsigned char byte) {
+        out.push_back(invalid == eInvalidUtf8::Escaped ? char16_t(0xDC00 + byte) : char16_t(0xFFFD));
+    };
     bool valid = true;
     size_t i = 0, n = in.size();
     while (i < n) {
@@ -28,7 +31,7 @@ bool utf8ToUtf16(std::string_view in, std::u16string& out) {
             extra = 3;
             min = 0x10000;
         } else {
-            out.push_back(0xFFFD);
+            bad(c);
             valid = false;
             ++i;
             continue;
@@ -42,7 +45,7 @@ bool utf8ToUtf16(std::string_view in, std::u16string& out) {
                 cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(0xFFFD);
+            bad(c);
             valid = false;
             ++i;
             continue;
@@ -59,12 +62,15 @@ bool utf8ToUtf16(std::string_view in, std::u16string& out) {
     return valid;
 }
 
-void utf16ToUtf8(std::u16string_view in, std::string& out) {
+void utf16ToUtf8(std::u16string_view in, std::string& out, eInvalidUtf8 invalid) {
     for (size_t i = 0; i < in.size(); ++i) {
         uint32_t cp = in[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
             ++i;
+        } else if (invalid == eInvalidUtf8::Escaped && cp >= 0xDC80 && cp <= 0xDCFF) {
+            out.push_back(char(cp - 0xDC00));
+            continue;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }

@@ -103,8 +103,33 @@ TEST(ListMode, ListedNames) {
     EXPECT_TRUE(listedName(bytes(" \r\n")).isEmpty());
     // UTF-8 names are decoded as the command line's are.
     EXPECT_EQ(listedName(bytes("caf\xC3\xA9.rbf")), QuorString(u"caf\u00E9.rbf"));
-    // Other bytes stay one character each.
-    EXPECT_EQ(listedName(bytes("caf\xE9.rbf")), QuorString(u"caf\u00E9.rbf"));
+    // Other bytes name the file as the platform does: on POSIX exactly
+    // those bytes, on Windows one character each.
+    EXPECT_EQ(listedName(bytes("caf\xE9.rbf")), nameOfBytes("caf\xE9.rbf", QuorString(u"caf\u00E9.rbf")));
+}
+
+// A UTF-8 mark is dropped; a UTF-16LE mark makes the file UTF-16 text.
+TEST(LineReader, ByteOrderMarks) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+        bool utf16;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "a.txt\nb.rbf", {"a.txt\n", "b.rbf"}, false},
+        {"\xEF\xBB", {"\xC3\xAF\xC2\xBB"}, false},  // too short for a mark: two characters
+        {std::string("\xFF\xFE" "a\0.\0t\0\n\0\xE9\0\x14\x20\n\0", 16), {"a.t\n", "\xC3\xA9\xE2\x80\x94\n", ""}, true},
+        {std::string("\xFF\xFE" "z\0\x01", 5), {"z"}, true},  // an odd last byte is dropped
+        {"a\xEF\xBB\xBF\n", {"a\xC3\xAF\xC2\xBB\xC2\xBF\n", ""}, false},  // only at the start
+    };
+    for (const Case& c : cases) {
+        for (size_t chunk : {size_t(1024), size_t(1)}) {
+            if (chunk == 1 && c.text.size() > 2 && (c.text[0] == '\xEF' || c.text[0] == '\xFF')) continue;
+            ChunkedFile file(c.text, chunk);
+            LineReader reader(&file);
+            EXPECT_EQ(readAll(reader), c.lines) << c.text;
+            EXPECT_EQ(reader.utf16, c.utf16) << c.text;
+        }
+    }
 }
 
 }  // namespace

@@ -144,4 +144,43 @@ TEST(ListMode, ABrokenFileEndsTheRunUnlessKeepingGoing) {
     EXPECT_EQ(done.run.out, "** Halvane **\na.txt\nConverting text to RBF...\n1 converted, 0 failed\nDone\n");
 }
 
+// Lists as people make them on Windows, and names in bytes that are not
+// UTF-8, which on POSIX name the file with exactly those bytes.
+TEST(ListMode, ListEncodingsAndNamesInAnyBytes) {
+    const std::string latin1 = "caf\xE9.txt";  // é as one Latin-1 byte
+    std::u16string utf16List = u"\uFEFFa.txt\r\nb\u00E9.txt\r\n";
+    std::string utf16Bytes;
+    for (char16_t u : utf16List) utf16Bytes += {char(u & 0xFF), char(u >> 8)};
+    struct Case {
+        const char* what;
+        std::string list;
+        std::string echoed;
+        std::vector<std::string> made;
+    } cases[] = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" "a.txt\r\n", "a.txt\n", {"a.rbf"}},
+        {"UTF-16LE", utf16Bytes, "a.txt\nb\xC3\xA9.txt\n", {"a.rbf", "b\xC3\xA9.rbf"}},
+        {"a Latin-1 name", latin1 + "\n", latin1 + "\n", {"caf\xE9.rbf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListCase files{c.what, {{"a.txt", kGoodText}, {"b\xC3\xA9.txt", kGoodText}, {latin1, kGoodText}}, c.list};
+        Seen seen = runCase(files, {"-j", "2"});
+        EXPECT_EQ(seen.run.status, 0) << seen.run.err;
+        std::string expected;
+        for (size_t at = 0, end; at < c.echoed.size(); at = end + 1) {
+            end = c.echoed.find('\n', at);
+            expected += c.echoed.substr(at, end - at + 1) + "Converting text to RBF...\n";
+        }
+        EXPECT_EQ(seen.run.out, "** Halvane **\n" + expected + "Done\n");
+        for (const std::string& made : c.made) EXPECT_TRUE(seen.files.count(made)) << made;
+    }
+    // The same name from the command line.
+    fs::path dir = makeTempDir("halvane-list-");
+    std::ofstream(dir / latin1, std::ios::binary) << kGoodText;
+    ToolRun run = runTool(dir, {"-q", "-i", latin1});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "caf\xE9.rbf"));
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -39,7 +39,9 @@ TEST(QuorString, Utf8RoundTrip) {
     QuorString w = QuorString::fromUtf8(utf8);
     EXPECT_EQ(w.length(), 9u);  // the emoji is two units
     EXPECT_EQ(w.toUtf8(), utf8);
-    EXPECT_EQ(s(QuorString::fromUtf8("\xFF")), u"\uFFFD");
+    // Bytes that are not UTF-8 come back as themselves.
+    EXPECT_EQ(s(QuorString::fromUtf8("\xFF")), u"\xDCFF");
+    for (std::string bytes : {"caf\xE9.txt", "\xC3", "a\xED\xA0\x80z", "\xF5\x80"}) EXPECT_EQ(QuorString::fromUtf8(bytes).toUtf8(), bytes);
     EXPECT_EQ(QuorString(u"a\xD800z").toUtf8(), "a\xEF\xBF\xBDz");  // a lone surrogate
 }
 

@@ -12,7 +12,7 @@ QuorString LineReader::readLine() {
         }
         // What was searched holds no line feed; look only at the new text.
         searchFrom = buffer.length();
-        for (size_t i = 0; i < got; ++i) buffer.append(char16_t(scratch[i]));
+        append(scratch, got);
     }
     QuorString line = buffer.mid(position, lineFeed + 1 - position);
     position = lineFeed + 1;
@@ -22,4 +22,32 @@ QuorString LineReader::readLine() {
         position = 0;
     }
     return line;
+}
+
+void LineReader::append(const unsigned char* bytes, size_t count) {
+    if (!started) {
+        // The marks come whole in the first read, which asks for 1024 bytes,
+        // unless the file is shorter than the mark.
+        started = true;
+        if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+            bytes += 3;
+            count -= 3;
+        } else if (count >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+            utf16 = true;
+            bytes += 2;
+            count -= 2;
+        }
+    }
+    if (!utf16) {
+        for (size_t i = 0; i < count; ++i) buffer.append(char16_t(bytes[i]));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (oddByte < 0) {
+            oddByte = bytes[i];
+        } else {
+            buffer.append(char16_t(oddByte | bytes[i] << 8));
+            oddByte = -1;
+        }
+    }
 }

@@ -19,13 +19,15 @@ QuorString listedName(const QuorString& line) {
         bytes.push_back(static_cast<char>(name[i]));
     }
     std::u16string decoded;
-    if (!utf8ToUtf16(bytes, decoded)) return name;
+    if (!utf8ToUtf16(bytes, decoded)) return nameOfBytes(bytes, name);
     return QuorString(decoded);
 }
 
 bool nextListedName(LineReader& reader, QuorString& name) {
     while (!reader.atEnd) {
-        name = listedName(reader.readLine());
+        QuorString line = reader.readLine();
+        // A UTF-16 list holds its names as they are.
+        name = reader.utf16 ? line.trimWhitespace() : listedName(line);
         if (!name.isEmpty()) return true;
     }
     return false;

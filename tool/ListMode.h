@@ -1,6 +1,8 @@
 // List mode (-L): the input names a file of input names, one per line.
 #pragma once
 
+#include <string>
+
 #include "attrlib/QuorString.h"
 #include "tool/LineReader.h"
 
@@ -14,8 +16,13 @@ bool runListMode();
 
 // A listed line's name: `line` trimmed, with its one-byte characters decoded
 // as UTF-8 when they form valid UTF-8 (as the command line is decoded), and
-// kept one character per byte otherwise.
+// otherwise as nameOfBytes gives them.
 QuorString listedName(const QuorString& line);
+
+// The name of a listed line whose bytes are not UTF-8 (`asRead`: one
+// character per byte). On POSIX, where a file name is bytes, the name that
+// opens exactly those bytes; on Windows, where it is UTF-16, `asRead`.
+QuorString nameOfBytes(const std::string& bytes, const QuorString& asRead);
 
 // The next name the list holds; false at its end.
 bool nextListedName(LineReader& reader, QuorString& name);

@@ -55,8 +55,11 @@ public:
     std::u16string_view view() const { return text_; }
 
     // Conversions at the operating-system boundary.
-    static QuorString fromUtf8(std::string_view utf8);  // invalid sequences become U+FFFD
-    std::string toUtf8() const;                         // lone surrogates become U+FFFD
+    // Bytes that are not UTF-8 become U+DC80 + the byte and come back as that
+    // byte, so that any file name survives; other lone surrogates become
+    // U+FFFD (Utf.h, eInvalidUtf8::Escaped).
+    static QuorString fromUtf8(std::string_view utf8);
+    std::string toUtf8() const;
 
 private:
     std::u16string text_;

@@ -1,0 +1,3 @@
+#include "tool/ListMode.h"
+
+QuorString nameOfBytes(const std::string& bytes, const QuorString&) { return QuorString::fromUtf8(bytes); }

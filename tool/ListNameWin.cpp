@@ -1,0 +1,3 @@
+#include "tool/ListMode.h"
+
+QuorString nameOfBytes(const std::string&, const QuorString& asRead) { return asRead; }
