@@ -1,0 +1,15 @@
+// Bytes at the module's boundary: arguments that hold bytes, and whole files
+// read and written through pathlib, so that file errors are the usual
+// OSError and a path is a str or an os.PathLike, as everywhere in Python.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+// The bytes of a bytes-like object, or of a str encoded as UTF-8 when
+// `acceptStr`; anything else is a TypeError.
+std::string bytesArgument(pybind11::handle data, bool acceptStr);
+
+std::string readWholeFile(pybind11::handle path);
+void writeWholeFile(pybind11::handle path, const std::string& bytes);

@@ -1,0 +1,16 @@
+// The module `halvane`: the attribute tree, its files and its text form.
+#include <pybind11/pybind11.h>
+
+#include "python/Conversions.h"
+#include "python/Errors.h"
+#include "python/TableBinding.h"
+#include "python/UcsBinding.h"
+
+PYBIND11_MODULE(halvane, module) {
+    module.doc() = "Attribute files: RBF and the text form, as the halvane tool converts them.";
+    bindErrors(module);
+    bindFloat32(module);
+    bindTable(module);
+    bindUcsFile(module);
+    bindConversions(module);
+}

@@ -1,0 +1,7 @@
+// The Python class `Table` and the value class `Float32`.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+void bindTable(pybind11::module_& module);
+void bindFloat32(pybind11::module_& module);

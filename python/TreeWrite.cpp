@@ -1,0 +1,49 @@
+#include "python/TreeWrite.h"
+
+#include <bit>
+
+#include "attrlib/MemoryFile.h"
+#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
+
+namespace {
+
+void replayEntries(const Table& table, IAttributeBuilder& builder);
+
+void replayTable(const Table& table, IAttributeBuilder& builder) {
+    builder.pushTable();
+    replayEntries(table, builder);
+    builder.setValueTable(builder.popTable());
+}
+
+void replayEntries(const Table& table, IAttributeBuilder& builder) {
+    for (const Entry& e : table.entries) {
+        builder.setKey(e.key.data(), static_cast<uint32_t>(e.key.size()));
+        switch (e.value.index()) {
+            case 0: {
+                const std::string& text = std::get<0>(e.value);
+                builder.setValueString(text.data(), static_cast<uint32_t>(text.size()));
+                break;
+            }
+            case 1: builder.setValueBoolean(std::get<1>(e.value)); break;
+            case 2: replayTable(std::get<2>(e.value).cast<const Table&>(), builder); break;
+            case 3: builder.setValueFloat(std::bit_cast<float>(std::get<3>(e.value).bits)); break;
+            default: builder.setValueInteger(std::get<4>(e.value)); break;
+        }
+        builder.setTable();
+    }
+}
+
+}  // namespace
+
+void replayTree(const Table& root, IAttributeBuilder& builder) { replayTable(root, builder); }
+
+std::string writeRbf(const Table& root, const RbfLayout& layout) {
+    RbfWriter writer;
+    if (!layout.cache || layout.alternative) writer.setCachingEnabled(false);
+    writer.initialise();
+    replayTree(root, writer);
+    MemoryFile file;
+    writeInLayout(writer, &file, layout.alternative);
+    return file.written();
+}

@@ -1,0 +1,20 @@
+// Writing a tree built in Python as RBF, through the same writer calls the
+// text reader makes, so that the bytes are the tool's for the same tree.
+#pragma once
+
+#include <string>
+
+#include "attrlib/IAttributeBuilder.h"
+#include "python/Table.h"
+
+// The whole tree as builder calls, `root` becoming the pending root value.
+void replayTree(const Table& root, IAttributeBuilder& builder);
+
+struct RbfLayout {
+    bool cache = true;         // the tool without -c
+    bool alternative = false;  // the tool's -R, which also turns caching off for the tree as read
+};
+
+// The RBF file's bytes. Throws a QuorException* when the writer refuses the
+// tree (nesting past its limit, as a table holding itself does).
+std::string writeRbf(const Table& root, const RbfLayout& layout);

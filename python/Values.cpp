@@ -1,0 +1,65 @@
+#include "python/Values.h"
+
+#include <Python.h>
+
+#include <bit>
+#include <cstdint>
+
+namespace py = pybind11;
+
+std::string keyFromPython(py::handle key) {
+    if (!PyUnicode_Check(key.ptr())) throw py::type_error("a key must be a str");
+    py::object bytes =
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(key.ptr(), "utf-8", "surrogateescape"));
+    if (!bytes) throw py::error_already_set();
+    return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
+}
+
+py::str keyToPython(std::string_view key) {
+    PyObject* text = PyUnicode_DecodeUTF8(key.data(), static_cast<Py_ssize_t>(key.size()), "surrogateescape");
+    if (!text) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(text);
+}
+
+Float32 nearestFloat32(double value) { return {std::bit_cast<uint32_t>(static_cast<float>(value))}; }
+
+double widen(Float32 value) { return static_cast<double>(std::bit_cast<float>(value.bits)); }
+
+Value valueFromPython(py::handle value) {
+    // bool before int: True is an int too.
+    if (PyBool_Check(value.ptr())) return value.ptr() == Py_True;
+    if (PyLong_Check(value.ptr())) {
+        int overflow = 0;
+        long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+        if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
+        if (overflow || number < INT32_MIN || number > INT32_MAX) {
+            std::string text = py::repr(value).cast<std::string>() + " is outside the 32-bit range of an RBF integer";
+            PyErr_SetString(PyExc_OverflowError, text.c_str());
+            throw py::error_already_set();
+        }
+        return static_cast<int32_t>(number);
+    }
+    if (PyFloat_Check(value.ptr())) return nearestFloat32(PyFloat_AS_DOUBLE(value.ptr()));
+    if (py::isinstance<Float32>(value)) return value.cast<Float32>();
+    if (PyBytes_Check(value.ptr()))
+        return std::string(PyBytes_AS_STRING(value.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(value.ptr())));
+    if (PyUnicode_Check(value.ptr())) {
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
+        if (!utf8) throw py::error_already_set();
+        return std::string(utf8, static_cast<size_t>(size));
+    }
+    if (py::isinstance<Table>(value)) return py::reinterpret_borrow<py::object>(value);
+    throw py::type_error("a value must be a bool, int, float, Float32, bytes, str or Table, not " +
+                         py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+}
+
+py::object valueToPython(const Value& value) {
+    switch (value.index()) {
+        case 0: return py::bytes(std::get<0>(value));
+        case 1: return py::bool_(std::get<1>(value));
+        case 2: return std::get<2>(value);
+        case 3: return py::float_(widen(std::get<3>(value)));
+        default: return py::int_(std::get<4>(value));
+    }
+}

@@ -1,0 +1,84 @@
+"""Table: a mapping over entries that keep their order and their duplicates."""
+import pytest
+
+import halvane
+from halvane import Table
+
+
+def sample():
+    return Table([("cost", Table([("manpower", 340)])), ("tag", b"a"), ("name", b"x"), ("tag", b"b")])
+
+
+def test_reading_sees_entries_in_order_with_duplicates():
+    t = sample()
+    assert len(t) == 4
+    assert list(t) == ["cost", "tag", "name", "tag"]
+    assert t.keys() == ["cost", "tag", "name", "tag"]
+    assert t.values()[1:] == [b"a", b"x", b"b"]
+    assert t.items()[1:] == [("tag", b"a"), ("name", b"x"), ("tag", b"b")]
+    assert t["tag"] == b"a" and t.get("tag") == b"a"
+    assert "name" in t and "missing" not in t and 5 not in t
+    assert t.get("missing") is None and t.get("missing", 7) == 7
+
+
+@pytest.mark.parametrize("edit, keys, values", [
+    (lambda t: t.__setitem__("tag", b"c"), ["cost", "tag", "name", "tag"], [b"c", b"x", b"b"]),
+    (lambda t: t.__setitem__("new", 1), ["cost", "tag", "name", "tag", "new"], [b"a", b"x", b"b", 1]),
+    (lambda t: t.append("name", b"y"), ["cost", "tag", "name", "tag", "name"], [b"a", b"x", b"b", b"y"]),
+    (lambda t: t.__delitem__("tag"), ["cost", "name"], [b"x"]),
+])
+def test_editing_changes_the_first_entry_appends_or_deletes_all(edit, keys, values):
+    t = sample()
+    edit(t)
+    assert t.keys() == keys
+    assert t.values()[1:] == values
+
+
+def test_missing_keys_raise_key_error():
+    t = sample()
+    with pytest.raises(KeyError):
+        t["missing"]
+    with pytest.raises(KeyError):
+        del t["missing"]
+
+
+def test_nested_tables_are_shared_not_copied():
+    t = sample()
+    t["cost"]["manpower"] = 400
+    t["cost"]["build_time"] = 28.5
+    assert t["cost"] == Table([("manpower", 400), ("build_time", 28.5)])
+    assert halvane.loads(halvane.dumps(t))["cost"]["manpower"] == 400
+
+
+@pytest.mark.parametrize("a, b, equal", [
+    (Table(), Table({}), True),
+    (Table({"a": 1, "b": 2}), Table([("a", 1), ("b", 2)]), True),
+    (Table({"a": 1, "b": 2}), Table([("b", 2), ("a", 1)]), False),  # order counts
+    (Table([("a", 1)]), Table([("a", 1), ("a", 1)]), False),
+    (Table({"a": 1}), Table({"a": True}), False),  # types count
+    (Table({"a": 1.0}), Table({"a": 1}), False),
+    (Table({"a": 0.0}), Table({"a": -0.0}), False),  # floats compare by their bits
+    (Table({"a": float("nan")}), Table({"a": float("nan")}), True),
+    (Table({"a": b"x"}), Table({"a": "x"}), True),  # a str is stored as its UTF-8 bytes
+    (Table({"t": Table({"x": 1})}), Table({"t": Table({"x": 1})}), True),
+    (Table({"t": Table({"x": 1})}), Table({"t": Table({"x": 2})}), False),
+])
+def test_equality(a, b, equal):
+    assert (a == b) is equal and (a != b) is not equal
+
+
+def test_repr_reads_back():
+    t = sample()
+    assert eval(repr(t), {"Table": Table}) == t
+    assert repr(Table()) == "Table()"
+
+
+def test_tables_are_not_hashable():
+    with pytest.raises(TypeError):
+        hash(Table())
+
+
+@pytest.mark.parametrize("source", [[("a",)], [1], ["ab"], [("a", 1, 2)]])
+def test_making_a_table_from_other_than_pairs_is_refused(source):
+    with pytest.raises(ValueError):
+        Table(source)
