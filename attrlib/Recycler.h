@@ -26,6 +26,13 @@ public:
             ::operator delete(p);
             return;
         }
+        if (!list_.emptiedAtExit) {
+            // Touched once per thread, so that what the thread keeps is
+            // freed when it ends.
+            list_.emptiedAtExit = true;
+            static thread_local Emptier emptier;
+            (void)emptier;
+        }
         Node* n = static_cast<Node*>(p);
         n->next = list_.head;
         list_.head = n;
@@ -38,16 +45,22 @@ private:
     };
     static_assert(Size >= sizeof(Node));
 
+    // Plain data, constant-initialised: reaching it costs no per-use check
+    // that it was made, as a thread_local with a destructor would.
     struct List {
-        Node* head = nullptr;
-        size_t count = 0;
-        ~List() {
-            while (head) {
-                Node* n = head;
-                head = n->next;
+        Node* head;
+        size_t count;
+        bool emptiedAtExit;
+    };
+    struct Emptier {
+        ~Emptier() {
+            while (list_.head) {
+                Node* n = list_.head;
+                list_.head = n->next;
                 ::operator delete(n);
             }
+            list_.count = 0;
         }
     };
-    static inline thread_local List list_;
+    static inline thread_local List list_{};
 };
