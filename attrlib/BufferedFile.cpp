@@ -156,6 +156,15 @@ IFile* openFile(const QuorString& path, int mode, QuorString& reason) {
 
 }  // namespace
 
+IFile* QuorOpenStandardStream(eFileOpenMode mode) {
+    bool writing = mode == eFileOpenWrite;
+    QuorString name(writing ? u"standard output" : u"standard input");
+    SystemFile file;
+    QuorString reason;
+    if (!systemStandard(writing, file, reason)) throw new QuorException(nullptr, u"Cannot open %s: %s", name, reason);
+    return new BufferedFile(file, name, writing);
+}
+
 IFile* QuorOpenFile(const QuorString& path, eFileOpenMode mode) { return QuorOpenFile(path, int(mode)); }
 
 IFile* QuorOpenFile(const QuorString& path, int mode) {

@@ -41,6 +41,16 @@ bool systemOpen(const QuorString& path, bool writing, SystemFile& file, QuorStri
     return true;
 }
 
+bool systemStandard(bool writing, SystemFile& file, QuorString& reason) {
+    int fd = fcntl(writing ? STDOUT_FILENO : STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        reason = errnoText(errno);
+        return false;
+    }
+    file.handle = fd;
+    return true;
+}
+
 bool systemRead(SystemFile file, unsigned char* out, size_t count, size_t& got, QuorString& reason) {
     for (;;) {
         ssize_t r = ::read(descriptor(file), out, count);

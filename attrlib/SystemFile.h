@@ -17,6 +17,9 @@ struct SystemFile {
 // Opens an existing file for reading, or creates or truncates one for
 // writing. A directory is refused.
 bool systemOpen(const QuorString& path, bool writing, SystemFile& file, QuorString& reason);
+// A copy of the process's standard input (or, for writing, standard
+// output), in binary: closing it leaves the stream itself open.
+bool systemStandard(bool writing, SystemFile& file, QuorString& reason);
 // Reads up to `count` bytes into `out`; `got` is 0 only at the end.
 bool systemRead(SystemFile file, unsigned char* out, size_t count, size_t& got, QuorString& reason);
 // Writes all `count` bytes.

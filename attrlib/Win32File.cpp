@@ -37,6 +37,19 @@ bool systemOpen(const QuorString& path, bool writing, SystemFile& file, QuorStri
     return true;
 }
 
+bool systemStandard(bool writing, SystemFile& file, QuorString& reason) {
+    // Handles are binary whatever the C runtime's mode: no CR LF is added.
+    HANDLE process = GetCurrentProcess(), copy = nullptr;
+    HANDLE h = GetStdHandle(writing ? STD_OUTPUT_HANDLE : STD_INPUT_HANDLE);
+    if (h == INVALID_HANDLE_VALUE || h == nullptr ||
+        !DuplicateHandle(process, h, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        reason = win32ErrorText(GetLastError());
+        return false;
+    }
+    file.handle = reinterpret_cast<intptr_t>(copy);
+    return true;
+}
+
 bool systemRead(SystemFile file, unsigned char* out, size_t count, size_t& got, QuorString& reason) {
     DWORD n = 0;
     if (!ReadFile(handleOf(file), out, static_cast<DWORD>(std::min(count, kMaxTransfer)), &n, nullptr)) {

@@ -34,6 +34,11 @@ public:
 // QuorException* naming the file when it cannot be opened.
 IFile* QuorOpenFile(const QuorString& path, eFileOpenMode mode);
 IFile* QuorOpenFile(const QuorString& path, int mode);
+// Standard input (eFileOpenRead) or standard output (eFileOpenWrite), in
+// binary; messages name it "standard input" or "standard output". Deleting
+// or closing it leaves the process's stream open. Throws a QuorException*
+// when the stream is not there.
+IFile* QuorOpenStandardStream(eFileOpenMode mode);
 // The same, returning null instead of throwing.
 IFile* QuorOpenFileNoThrow(const QuorString& path, eFileOpenMode mode);
 IFile* QuorOpenFileNoThrow(const QuorString& path, int mode);
