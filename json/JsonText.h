@@ -5,8 +5,8 @@
 
 #include "textout/OutputBuffer.h"
 
-// Longest text formatJsonFloat writes: "-1.17549435e-38" and the like, or a
-// fixed form with ".0" added.
+// Room for the text formatJsonFloat writes: the shorter form has at most 15
+// bytes ("-1.1754942e-38"); ".0" may follow the fixed one.
 inline constexpr int kJsonFloatTextMax = 24;
 
 // The shortest decimal that reads back, correctly rounded, to the same 32
