@@ -16,8 +16,8 @@ struct JsonHandler {
     IAttributeBuilder* builder = nullptr;  // not owned
     const char* text = nullptr;            // the whole input, NUL-terminated
     const char* const* cursor = nullptr;   // the reader's position (see JsonHandler.cpp)
-    uint32_t depth = 0;          // open objects, the root counting
-    std::string bytes;           // a string with its \udcXX escapes turned back into bytes
+    uint32_t depth = 0;                    // open objects, the root counting
+    std::string bytes;                     // a string with its \udcXX escapes turned back into bytes
     QuorString refusal;
     size_t refusalAt = 0;  // offset in `text` of the refused token
 
