@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+
+#include "attrlib/KeyBytes.h"
 
 enum class ByteClass : uint8_t {
     Invalid,     // refused everywhere
@@ -57,14 +60,13 @@ inline constexpr std::array<ByteClass, 256> kByteClass = [] {
     };
 }();
 
-// Bytes that may follow the first byte of a key.
-inline constexpr std::array<bool, 256> kKeyByte = [] {
-    std::array<bool, 256> table{};
+// The key letters here are those of the shared key rule.
+static_assert([] {
     for (size_t b = 0; b < 256; ++b) {
         ByteClass c = kByteClass[b];
-        table[b] = c == ByteClass::KeyLetter || c == ByteClass::BoolLetter || c == ByteClass::Digit;
+        bool starts = c == ByteClass::KeyLetter || c == ByteClass::BoolLetter;
+        if (starts != isKeyStartByte(uint8_t(b))) return false;
+        if ((starts || c == ByteClass::Digit) != isKeyByte(uint8_t(b))) return false;
     }
-    return table;
-}();
-
-inline bool isKeyByte(uint8_t byte) { return kKeyByte[byte]; }
+    return true;
+}());

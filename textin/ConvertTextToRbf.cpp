@@ -20,13 +20,5 @@ RbfStatistics convertTextToRbf(IFile* input, IFile* output, const RbfWriteSettin
 
     writeInLayout(*writer, output, settings.altLayout);
 
-    RbfStatistics stats;
-    stats.tables = writer->getTableCount();
-    stats.keys = writer->getKeyCount();
-    stats.dataItems = writer->getDataCount();
-    stats.indexEntries = writer->getIndexCount();
-    stats.strings = writer->getStringCount();
-    stats.stringBytes = writer->getStringBytes();
-    stats.bytesSavedByCaching = writer->getBytesSavedByCaching();
-    return stats;
+    return statisticsOf(*writer);
 }

@@ -1,9 +1,9 @@
 #include "textin/NumberScanner.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "attrlib/DecimalFloat.h"
 #include "attrlib/IAttributeBuilder.h"
 #include "textin/ByteClass.h"
 #include "textin/TextAttributeReader.h"
@@ -30,8 +30,7 @@ struct NumberText {
     int32_t digitsAt = 0;  // the integer digits
     int32_t digits = 0;
     bool fractional = false;
-    float fraction = 0;   // the fraction's digits as the step-by-step arithmetic sums them
-    bool allZero = true;  // every digit of the integer part and fraction is 0
+    float fraction = 0;  // the fraction's digits as the step-by-step arithmetic sums them
     bool hasExponent = false;
     int32_t exponent = 0;  // wrapped to 32 bits
     int32_t end = 0;       // just past the exponent, before any 'f'
@@ -58,42 +57,11 @@ float stepwiseFloat(InputBuffer& input, const NumberText& n) {
     return value;
 }
 
-// The float nearest the decimal text, ties to even, the exponent taken as
-// written (not wrapped). Values beyond the largest float are infinite,
-// values below half the smallest denormal are zero, both with their sign.
+// The float nearest the decimal text (attrlib/DecimalFloat.h), before any
+// 'f': beyond the largest float an infinity, below half the smallest
+// denormal a zero, both with their sign.
 float exactFloat(InputBuffer& input, const NumberText& n) {
-    const float sign = n.negative ? -1.0f : 1.0f;
-    if (n.allZero) return sign * 0.0f;
-    const char* text = input.data();
-    float value = 0;
-    std::from_chars_result r = std::from_chars(text, text + n.end, value, std::chars_format::general);
-    if (r.ec == std::errc()) return value;
-    // Out of range: the side is that of the decimal's magnitude, the place
-    // of its first significant digit plus the exponent as written.
-    int64_t magnitude = 0;
-    int32_t j = n.digitsAt;
-    while (j < n.digitsAt + n.digits && input[j] == '0') ++j;
-    if (j < n.digitsAt + n.digits) {
-        magnitude = n.digitsAt + n.digits - j;
-    } else {
-        j = n.digitsAt + n.digits + 1;  // past the point
-        while (input[j] == '0') ++j;
-        magnitude = -int64_t(j - (n.digitsAt + n.digits + 1));
-    }
-    int64_t exponent = 0;
-    if (n.hasExponent) {
-        int32_t k = n.digitsAt + n.digits;
-        while (input[k] != 'e' && input[k] != 'E') ++k;
-        ++k;
-        bool down = input[k] == '-';
-        if (input[k] == '+' || input[k] == '-') ++k;
-        for (; k < n.end; ++k) {
-            exponent = exponent * 10 + (input[k] - '0');
-            if (exponent > (int64_t(1) << 40)) exponent = int64_t(1) << 40;
-        }
-        if (down) exponent = -exponent;
-    }
-    return magnitude + exponent > 0 ? sign * std::numeric_limits<float>::infinity() : sign * 0.0f;
+    return decimalToFloat(input.data(), input.data() + n.end).value;
 }
 
 int32_t integerValue(InputBuffer& input, const NumberText& n) {
@@ -125,7 +93,6 @@ void scanNumber(TextAttributeReader& reader) {
     }
     n.digitsAt = j;
     while (digitAt(input, j)) {
-        if (input[j] != '0') n.allZero = false;
         ++j;
     }
     n.digits = j - n.digitsAt;
@@ -146,7 +113,6 @@ void scanNumber(TextAttributeReader& reader) {
         float factor = 0.1f;
         while (digitAt(input, j)) {
             int d = input[j] - '0';
-            if (d != 0) n.allZero = false;
             n.fraction = float(double(d) * double(factor) + double(n.fraction));
             factor = float(double(factor) * double(0.1f));
             ++j;

@@ -1,0 +1,37 @@
+// How the converters that build RBF files (from text, from JSON) write them,
+// and what they report of the tree they built.
+#pragma once
+
+#include <cstdint>
+
+#include "attrlib/RbfWriter.h"
+
+struct RbfWriteSettings {
+    bool cacheData = true;              // store identical strings, data items and tables once
+    bool altLayout = false;             // write the canonical (alternative) layout
+    bool exactFloats = false;           // floats correctly rounded; "inf", "-inf", "nan" read
+    bool escapeQuotedControls = false;  // error quotes show control bytes as \xNN
+};
+
+// What the writer built, for the tool's statistics.
+struct RbfStatistics {
+    uint32_t tables = 0;
+    uint32_t keys = 0;
+    uint32_t dataItems = 0;
+    uint32_t indexEntries = 0;
+    uint32_t strings = 0;
+    uint32_t stringBytes = 0;
+    uint32_t bytesSavedByCaching = 0;
+};
+
+inline RbfStatistics statisticsOf(const RbfWriter& writer) {
+    RbfStatistics stats;
+    stats.tables = writer.getTableCount();
+    stats.keys = writer.getKeyCount();
+    stats.dataItems = writer.getDataCount();
+    stats.indexEntries = writer.getIndexCount();
+    stats.strings = writer.getStringCount();
+    stats.stringBytes = writer.getStringBytes();
+    stats.bytesSavedByCaching = writer.getBytesSavedByCaching();
+    return stats;
+}

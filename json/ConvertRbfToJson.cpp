@@ -1,0 +1,27 @@
+#include "json/ConvertRbfToJson.h"
+
+#include <memory>
+
+#include "attrlib/ConverterRecords.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfAttributeFile.h"
+#include "json/JsonWriter.h"
+
+// Locals are destroyed in reverse order on every path: the root table, then
+// the writer (a flush whose error is discarded), then the file.
+void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& settings) {
+    RbfAttributeFile file;
+    if (!settings.sortValues) file.setSortValues(false);
+    try {
+        file.load(input);
+    } catch (QuorException* e) {
+        throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
+    }
+    JsonWriter writer(output);
+    {
+        std::unique_ptr<IAttributeTable> root(file.getRootTable());
+        writer.writeDocument(root.get());
+    }
+    // Success: the last of the text must reach the file or fail the run.
+    writer.finish();
+}

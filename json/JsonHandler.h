@@ -1,0 +1,50 @@
+// Turns RapidJSON's reading events into calls on an IAttributeBuilder, the
+// same calls the text reader makes: the root object is pushTable ...
+// setValueTable(popTable()), left pending; each member setKey, a value call,
+// setTable. What the attribute tree cannot hold is refused: the handler
+// keeps the reason and where the refused token starts, and stops the parse.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "attrlib/IAttributeBuilder.h"
+#include "attrlib/QuorString.h"
+
+struct JsonHandler {
+    IAttributeBuilder* builder = nullptr;  // not owned
+    const char* text = nullptr;            // the whole input, NUL-terminated
+    const char* const* cursor = nullptr;   // the reader's position (see JsonHandler.cpp)
+    uint32_t depth = 0;                    // open objects, the root counting
+    std::string bytes;                     // a string with its \udcXX escapes turned back into bytes
+    QuorString refusal;
+    size_t refusalAt = 0;  // offset in `text` of the refused token
+
+    // The events RapidJSON's Reader sends; false stops it.
+    bool Null();
+    bool Bool(bool value);
+    bool Int(int) { return false; }  // numbers come as text (RawNumber)
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* number, uint32_t length, bool copy);
+    bool String(const char* string, uint32_t length, bool copy);
+    bool StartObject();
+    bool Key(const char* key, uint32_t length, bool copy);
+    bool EndObject(uint32_t members);
+    bool StartArray();
+    bool EndArray(uint32_t) { return false; }
+
+private:
+    size_t consumed() const { return size_t(*cursor - text); }
+    // After a value: the member is complete.
+    bool member();
+    // The value's place: false (with the refusal set) for a value at the root.
+    bool valueAllowed(size_t at);
+    // Decodes \udcXX escapes in the string just read; false when it holds
+    // another lone surrogate.
+    bool restoreBytes(const char*& string, uint32_t& length);
+    bool refuse(size_t at, const QuorString& reason);
+};

@@ -1,0 +1,105 @@
+#include "json/JsonText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Bytes below 0x80 that pass through a string unchanged.
+constexpr bool isPlainAscii(uint8_t b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void writeEscape(OutputBuffer& out, uint8_t b) {
+    char text[6] = {'\\', 0, 0, 0, 0, 0};
+    switch (b) {
+        case '"': text[1] = '"'; break;
+        case '\\': text[1] = '\\'; break;
+        case '\n': text[1] = 'n'; break;
+        case '\r': text[1] = 'r'; break;
+        case '\t': text[1] = 't'; break;
+        case '\b': text[1] = 'b'; break;
+        case '\f': text[1] = 'f'; break;
+        default:
+            // A control byte is U+00XX; any other lone byte U+DCXX.
+            std::memcpy(text + 1, b < 0x80 ? "u00" : "udc", 3);
+            text[4] = kHex[b >> 4];
+            text[5] = kHex[b & 15];
+            out.write(text, 6);
+            return;
+    }
+    out.write(text, 2);
+}
+
+bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+char* formatJsonFloat(float value, char* out) {
+    if (std::isnan(value)) {
+        std::memcpy(out, "NaN", 3);
+        return out + 3;
+    }
+    if (std::isinf(value)) {
+        const char* text = value < 0 ? "-Infinity" : "Infinity";
+        size_t length = std::strlen(text);
+        std::memcpy(out, text, length);
+        return out + length;
+    }
+    char* end = std::to_chars(out, out + kJsonFloatTextMax, value).ptr;
+    for (char* p = out; p < end; ++p)
+        if (*p == '.' || *p == 'e') return end;
+    std::memcpy(end, ".0", 2);
+    return end + 2;
+}
+
+uint32_t utf8SequenceLength(const uint8_t* bytes, uint32_t count) {
+    uint8_t b = bytes[0];
+    uint32_t length;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;   // no overlong forms
+        if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;   // no overlong forms
+        if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        return 0;
+    }
+    if (count < length || bytes[1] < low || bytes[1] > high) return 0;
+    for (uint32_t i = 2; i < length; ++i)
+        if (!isContinuation(bytes[i])) return 0;
+    return length;
+}
+
+void writeJsonString(OutputBuffer& out, const char* text, uint32_t count) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    out.write("\"", 1);
+    uint32_t run = 0;  // start of the bytes not yet written
+    uint32_t i = 0;
+    while (i < count) {
+        uint8_t b = bytes[i];
+        if (isPlainAscii(b)) {
+            ++i;
+            continue;
+        }
+        if (b >= 0x80) {
+            uint32_t length = utf8SequenceLength(bytes + i, count - i);
+            if (length) {
+                i += length;
+                continue;
+            }
+        }
+        out.write(bytes + run, i - run);
+        writeEscape(out, b);
+        run = ++i;
+    }
+    out.write(bytes + run, i - run);
+    out.write("\"", 1);
+}

@@ -1,0 +1,32 @@
+// Writes an attribute tree as JSON through an OutputBuffer: each table an
+// object, one member a line, indented by two spaces a level, LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "attrlib/IAttributeTable.h"
+#include "attrlib/IFile.h"
+#include "textout/OutputBuffer.h"
+
+struct JsonWriter {
+    OutputBuffer out;
+    uint32_t depth = 0;                  // open objects below the root
+    std::vector<std::string_view> path;  // keys of the open objects, for refusals
+    char scratch[32];                    // numbers are formatted here
+
+    explicit JsonWriter(IFile* output) : out(output) {}
+
+    // The root object and a final line feed.
+    void writeDocument(IAttributeTable* root);
+    void writeTable(IAttributeTable* table);
+    // Throws a QuorException* for a type code JSON cannot hold.
+    void writeEntry(IAttributeValue* value);
+    void writeIndent();
+    // Flushes the buffer, letting a write error pass up.
+    void finish() { out.flush(); }
+
+private:
+    [[noreturn]] void refuseType(std::string_view key, uint32_t type);
+};

@@ -1,0 +1,122 @@
+// RBF to JSON: what each tree is written as, and trees that come back from
+// JSON bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/JsonSupport.h"
+#include "tests/RbfWriterSupport.h"
+#include "tests/TextCorpus.h"
+#include "tests/TextInSupport.h"
+
+namespace {
+
+// A tree with a single entry `k` holding `bits` as a float.
+std::string floatTree(uint32_t bits) {
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    w.setKey("k", 1);
+    w.setValueFloat(std::bit_cast<float>(bits));
+    w.setTable();
+    w.setValueTable(w.popTable());
+    MemoryFile out;
+    writeInLayout(w, &out, false);
+    return out.written();
+}
+
+TEST(JsonMapping, TreesAreWrittenAsThisJson) {
+    struct Case {
+        const char* tree;  // tests/RbfWriterSupport.h notation
+        std::string json;
+    };
+    const std::vector<Case> cases = {
+        {"{}", "{}\n"},
+        {"{a: 1; b: -2147483648; c: true; d: false;}",
+         "{\n  \"a\": 1,\n  \"b\": -2147483648,\n  \"c\": true,\n  \"d\": false\n}\n"},
+        {"{s: \"plain\"; e: \"\";}", "{\n  \"e\": \"\",\n  \"s\": \"plain\"\n}\n"},
+        {"{t: {}; u: {v: {w: 1;};};}", "{\n  \"t\": {},\n  \"u\": {\n    \"v\": {\n      \"w\": 1\n    }\n  }\n}\n"},
+        // Sorted by key bytes; duplicates kept in file order.
+        {"{b: 1; a: 2; b: 3; B: 4;}", "{\n  \"B\": 4,\n  \"a\": 2,\n  \"b\": 1,\n  \"b\": 3\n}\n"},
+        // Quotes, backslashes and control bytes escaped; 0x7F and UTF-8 pass.
+        {"{s: \"q\\ \x01\x1f\x7f\b\f\n\r\t\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\";}",
+         "{\n  \"s\": \"q\\\\ \\u0001\\u001f\x7f\\b\\f\\n\\r\\t\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"\n}\n"},
+        // Bytes outside valid UTF-8: lone, overlong, surrogate, past U+10FFFF, cut short.
+        {"{s: \"\xff\x80\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82\";}",
+         "{\n  \"s\": "
+         "\"\\udcff\\udc80\\udcc0\\udcaf\\udced\\udca0\\udc80\\udcf4\\udc90\\udc80\\udc80\\udce2\\udc82\"\n}"
+         "\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rbfToJson(rbftest::writeText(c.tree)), c.json) << c.tree;
+
+    // A double quote, which the tree notation cannot hold, and a key with one.
+    EXPECT_EQ(rbfToJson(jsonToRbf("{\"s\": \"a\\\"b\"}")), "{\n  \"s\": \"a\\\"b\"\n}\n");
+    // File order when not sorting.
+    EXPECT_EQ(rbfToJson(rbftest::writeText("{b: 1; a: 2;}"), {.sortValues = false}), "{\n  \"b\": 1,\n  \"a\": 2\n}\n");
+}
+
+TEST(JsonMapping, FloatsAreTheShortestTextThatReadsBack) {
+    struct Case {
+        uint32_t bits;
+        const char* json;
+    };
+    const std::vector<Case> cases = {
+        {0x00000000, "0.0"},        {0x80000000, "-0.0"},          {0x3F800000, "1.0"},
+        {0x42C80000, "100.0"},      {0x3DCCCCCD, "0.1"},           {0x3727C5AC, "1e-05"},
+        {0x49742400, "1e+06"},      {0x7F7FFFFF, "3.4028235e+38"}, {0x00800000, "1.1754944e-38"},
+        {0x00000001, "1e-45"},      {0x007FFFFF, "1.1754942e-38"}, {0x80000001, "-1e-45"},
+        {0x4B000001, "8388609.0"},  {0x3F9DF3B6, "1.234"},         {0x4E932C06, "1234567936.0"},
+        {0x3EAAAAAB, "0.33333334"}, {0x7F800000, "Infinity"},      {0xFF800000, "-Infinity"},
+        {0x7FC00000, "NaN"},        {0x60820FDF, "7.497564e+19"},
+    };
+    for (const Case& c : cases) {
+        std::string json = rbfToJson(floatTree(c.bits));
+        EXPECT_EQ(json, std::string("{\n  \"k\": ") + c.json + "\n}\n") << std::hex << c.bits;
+        EXPECT_EQ(jsonToRbf(json), floatTree(c.bits)) << std::hex << c.bits;
+    }
+    // Bit patterns spread over the whole range, NaNs aside, read back to themselves.
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFF; bits += 196613) {
+        if (std::isnan(std::bit_cast<float>(uint32_t(bits)))) continue;
+        std::string rbf = floatTree(uint32_t(bits));
+        ASSERT_EQ(jsonToRbf(rbfToJson(rbf)), rbf) << std::hex << bits;
+    }
+}
+
+// Any byte string, in a key's value, survives RBF -> JSON -> RBF.
+TEST(JsonMapping, ByteStringsSurvive) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string s(random() % 24, '\0');
+        for (char& c : s) c = char(random() % 3 ? random() % 256 : 0x80 + random() % 128);
+        RbfWriter w;
+        w.initialise();
+        w.pushTable();
+        w.setKey("s", 1);
+        w.setValueString(s.data(), uint32_t(s.size()));
+        w.setTable();
+        w.setValueTable(w.popTable());
+        MemoryFile out;
+        writeInLayout(w, &out, false);
+        ASSERT_EQ(jsonToRbf(rbfToJson(out.written())), out.written()) << rbftest::hex(s);
+    }
+}
+
+// RBF -> JSON -> RBF gives the same bytes: for the text corpus (sorted, as
+// JSON is written by default) and for random trees (in file order).
+TEST(JsonMapping, TreesComeBackBitForBit) {
+    for (uint32_t seed = 1; seed <= 2; ++seed) {
+        std::string rbf = textToRbf(makeTextCorpus({.seed = seed, .minBytes = 100 * 1024}));
+        EXPECT_TRUE(jsonToRbf(rbfToJson(rbf)) == rbf) << "seed " << seed;
+    }
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        std::string rbf = RandomTree(seed).rbf();
+        std::string back = jsonToRbf(rbfToJson(rbf, {.sortValues = false}));
+        ASSERT_EQ(describeRbf(back), describeRbf(rbf)) << "seed " << seed;
+        ASSERT_TRUE(back == rbf) << "seed " << seed;
+    }
+}
+
+}  // namespace

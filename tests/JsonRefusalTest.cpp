@@ -1,0 +1,108 @@
+// JSON to RBF: what is read, and what is refused with which message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attrlib/RbfLimits.h"
+#include "tests/JsonSupport.h"
+#include "tests/RbfBytes.h"
+#include "tests/TextInSupport.h"
+#include "tests/ThrownMessage.h"
+
+namespace {
+
+std::string describeJson(std::string_view json) {
+    try {
+        return describeRbf(jsonToRbf(json));
+    } catch (QuorException* e) {
+        std::string message = "error: " + e->message.toUtf8();
+        delete e;
+        return message;
+    }
+}
+
+TEST(JsonReading, ValuesBecomeThisTree) {
+    struct Case {
+        const char* json;
+        const char* tree;  // tests/TreeDump.h
+    };
+    const std::vector<Case> cases = {
+        {"{}", "{}"},
+        {"\xEF\xBB\xBF{\"a\":1}", "{a: 1}"},
+        {" {\"i\": -0, \"j\": 2147483647, \"k\": -2147483648, \"t\": true, \"f\": false}\r\n",
+         "{i: 0; j: 2147483647; k: -2147483648; t: true; f: false}"},
+        {"{\"a\": 1.5, \"b\": -0.0, \"c\": 1E2, \"d\": 0e-400, \"e\": 1e-99999, \"f\": -1e-46}",
+         "{a: f:3fc00000; b: f:80000000; c: f:42c80000; d: f:00000000; e: f:00000000; f: f:80000000}"},
+        {"{\"a\": 3.4028235677973366e+38, \"b\": 0.10000000149011612, \"c\": 1.401298464324817e-45}",
+         "{a: f:7f7fffff; b: f:3dcccccd; c: f:00000001}"},
+        {"{\"n\": NaN, \"i\": Infinity, \"m\": -Infinity}", "{n: f:7fc00000; i: f:7f800000; m: f:ff800000}"},
+        {"{\"s\": \"\\u00e9\\ud83d\\ude00\\/\\udcff\\u0001x\"}", "{s: \"\xc3\xa9\xf0\x9f\x98\x80/\xff\x01x\"}"},
+        {"{\"b\": 1, \"a\": {\"$_x9\": \"\"}, \"b\": 2}", "{b: 1; a: {$_x9: \"\"}; b: 2}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(describeJson(c.json), std::string(c.tree)) << c.json;
+}
+
+TEST(JsonReading, RefusalsNameLineColumnAndReason) {
+    struct Case {
+        std::string json;
+        std::string message;
+    };
+    const std::string at = "Error while reading JSON file; on line ";
+    const std::string key =
+        "cannot be held; a key starts with a letter, '$' or '_' and goes on with letters, digits, "
+        "'$' and '_'";
+    const std::vector<Case> cases = {
+        {"", at + "1, column 1:\nThe document is empty."},
+        {"[1]", at + "1, column 1:\nThe outermost value must be an object"},
+        {"\n  \"x\"", at + "2, column 3:\nThe outermost value must be an object"},
+        {"{\"a\": null}", at + "1, column 7:\nnull cannot be held in an attribute tree; use a string, number, "
+                               "boolean or object"},
+        {"{\"a\":\n [1]}", at + "2, column 2:\nAn array cannot be held in an attribute tree; use an object"},
+        {"{\"a\": 2147483648}", at + "1, column 7:\nThe integer 2147483648 is outside the 32-bit range"},
+        {"{\"a\": -2147483649}", at + "1, column 7:\nThe integer -2147483649 is outside the 32-bit range"},
+        {"{\"a\": 3.4028236e38}", at + "1, column 7:\nThe number 3.4028236e38 is outside the float range"},
+        // RapidJSON refuses exponents past a double's first.
+        {"{\"a\": 1e400}", at + "1, column 7:\nNumber too big to be stored in double."},
+        {"{\"a\": -1e39}", at + "1, column 7:\nThe number -1e39 is outside the float range"},
+        {"{\"a\": -Inf}", at + "1, column 7:\n\"-Inf\" is not a number; the special numbers are NaN, Infinity and "
+                               "-Infinity"},
+        {"{\"s\": \"\xc3\xa9\", \"1a\": 2}", at + "1, column 12:\nThe key \"1a\" " + key},
+        {"{\"a-b\": 1}", at + "1, column 2:\nThe key \"a-b\" " + key},
+        {"{\"a\\u0001\": 1}", at + "1, column 2:\nThe key \"a\\x01\" " + key},
+        {"{\"\": 1}", at + "1, column 2:\nAn empty key cannot be held; a key starts with a letter, '$' or '_'"},
+        {"{\"a\": \"\\udc7f\"}", at + "1, column 7:\nThe escape \\udc7f is a lone surrogate; only \\udc80 to "
+                                      "\\udcff stand for bytes"},
+        {"{\"a\": \"\\ud800\"}", at + "1, column 8:\nThe surrogate pair in string is invalid."},
+        {"{\"a\": \"\xff\"}", at + "1, column 8:\nInvalid encoding in string."},
+        {"{\"a\": 1,}", at + "1, column 9:\nMissing a name for object member."},
+        {"{\"a\": 1} {}", at + "1, column 10:\nThe document root must not be followed by other values."},
+        {std::string("{\"a\": 1}\0x", 10), at + "1, column 9:\nA NUL byte cannot appear in JSON text"},
+        {"\xFF\xFE{", at + "1, column 1:\nThe file is saved as UTF-16 text; save it as UTF-8 to convert it"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(jsonRefusal(c.json), c.message) << c.json;
+
+    // Nesting to the bound is read; one more level is refused.
+    auto nested = [](uint32_t levels) {
+        std::string json;
+        for (uint32_t i = 1; i < levels; ++i) json += "{\"a\":";
+        return json + "{}" + std::string(levels - 1, '}');
+    };
+    EXPECT_EQ(jsonRefusal(nested(kRbfMaxDepth)), "");
+    EXPECT_EQ(jsonRefusal(nested(kRbfMaxDepth + 1)), at + "1, column " + std::to_string(5 * kRbfMaxDepth + 1) +
+                                                         ":\nObjects nested too deeply (more than 1024 levels)");
+}
+
+// An entry of a type code JSON has no form for is refused by its key path.
+TEST(JsonWriting, UnknownTypeIsRefusedByItsPath) {
+    RbfBytes b;
+    uint32_t speed = b.addItem(b.addKey("speed"), 9, 0);
+    uint32_t tank = b.addItem(b.addKey("tank"), eAttributeTable, b.addTable({speed}));
+    uint32_t units = b.addItem(b.addKey("units"), eAttributeTable, b.addTable({tank}));
+    b.root = b.addTable({units});
+    EXPECT_EQ(thrownMessage([&] { rbfToJson(b.bytes()); }),
+              "Cannot write JSON: the entry at /units/tank/speed has type code 9, which JSON cannot hold");
+    EXPECT_EQ(thrownMessage([] { rbfToJson("RBF"); }), "Cannot load input RBF");
+}
+
+}  // namespace
