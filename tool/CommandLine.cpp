@@ -11,6 +11,7 @@ bool applyFlag(char16_t letter, ConverterOptions& options) {
         case u'L': options.listMode = true; return true;
         case u'e': options.exactFloats = true; return true;
         case u'k': options.keepGoing = true; return true;
+        case u'J': options.json = true; return true;
         case u'q': options.verbosity = 2; return true;
         case u'v': options.verbosity = 0; return true;
         case u's': options.sortValues = false; return true;

@@ -20,16 +20,19 @@ inline QuorString shownName(const QuorString& name, bool toTerminal) {
     return toTerminal ? name.escapeControls() : name;
 }
 
-// Standard output, unless quiet (verbosity 2 or more).
+// Where progress goes: standard output, unless the converted data does.
+inline std::FILE* progressStream() { return gConverterOptions.dataOnStandardOutput ? stderr : stdout; }
+
+// Progress, unless quiet (verbosity 2 or more).
 template <class... Args>
 void consolePrint(QuorFormatFor<Args...> format, const Args&... args) {
-    if (gConverterOptions.verbosity < 2) consoleWrite(stdout, QuorFormat<Args...>(format, args...));
+    if (gConverterOptions.verbosity < 2) consoleWrite(progressStream(), QuorFormat<Args...>(format, args...));
 }
 
-// Standard output, only when verbose (verbosity 0 or less).
+// Progress, only when verbose (verbosity 0 or less).
 template <class... Args>
 void verbosePrint(QuorFormatFor<Args...> format, const Args&... args) {
-    if (gConverterOptions.verbosity <= 0) consoleWrite(stdout, QuorFormat<Args...>(format, args...));
+    if (gConverterOptions.verbosity <= 0) consoleWrite(progressStream(), QuorFormat<Args...>(format, args...));
 }
 
 // Standard error, whatever the verbosity.

@@ -1,12 +1,18 @@
 #include "tool/ConvertFile.h"
 
+#include <cstring>
 #include <memory>
 
 #include "attrlib/IFile.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfFormat.h"
+#include "json/ConvertJsonToRbf.h"
+#include "json/ConvertRbfToJson.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
 #include "tool/Console.h"
 #include "tool/OutputNames.h"
+#include "tool/PeekedFile.h"
 #include "tool/SameFile.h"
 
 namespace {
@@ -21,11 +27,12 @@ bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputN
     if (!identifyFile(outputName, output)) return false;
     const QuorString* reads[] = {&inputPath, &gConverterOptions.ucsPath};
     for (const QuorString* read : reads) {
-        if (read->isEmpty() || !identifyFile(*read, source) || source != output) continue;
+        if (read->isEmpty() || isStreamName(*read) || !identifyFile(*read, source) || source != output) continue;
         errorPrint(u"Cannot open output file '%s' as it is the input file '%s'\n", shown(outputName), shown(*read));
         return true;
     }
-    if (gConverterOptions.listMode && identifyFile(gConverterOptions.inputPath, source) && source == output) {
+    if (gConverterOptions.listMode && !isStreamName(gConverterOptions.inputPath) &&
+        identifyFile(gConverterOptions.inputPath, source) && source == output) {
         errorPrint(u"Cannot open output file '%s' as it is the list file '%s'\n", shown(outputName),
                    shown(gConverterOptions.inputPath));
         return true;
@@ -55,36 +62,94 @@ std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString&
     return output;
 }
 
-void announceConversion(bool toText) {
-    if (toText)
-        consolePrint(u"Converting RBF to text...\n");
-    else
-        consolePrint(u"Converting text to RBF...\n");
+void announceConversion(Direction direction) {
+    switch (direction.from) {
+        case eForm::Rbf:
+            if (direction.to == eForm::Json)
+                consolePrint(u"Converting RBF to JSON...\n");
+            else
+                consolePrint(u"Converting RBF to text...\n");
+            break;
+        case eForm::Json: consolePrint(u"Converting JSON to RBF...\n"); break;
+        case eForm::Text: consolePrint(u"Converting text to RBF...\n"); break;
+    }
 }
 
-void convertOpened(bool toText, IFile* input, IFile* output, RbfStatistics& stats) {
-    if (toText)
-        convertRbfToText(input, output, textWriterSettings(gConverterOptions));
-    else
-        stats = convertTextToRbf(input, output, rbfWriteSettings(gConverterOptions));
+void convertOpened(Direction direction, IFile* input, IFile* output, RbfStatistics& stats) {
+    switch (direction.from) {
+        case eForm::Rbf:
+            if (direction.to == eForm::Json)
+                convertRbfToJson(input, output, JsonWriterSettings{gConverterOptions.sortValues});
+            else
+                convertRbfToText(input, output, textWriterSettings(gConverterOptions));
+            break;
+        case eForm::Json: stats = convertJsonToRbf(input, output, rbfWriteSettings(gConverterOptions)); break;
+        case eForm::Text: stats = convertTextToRbf(input, output, rbfWriteSettings(gConverterOptions)); break;
+    }
 }
 
-bool convertFile(const QuorString& inputPath, const QuorString& outputPath) {
+bool isStreamName(const QuorString& path) { return path == QuorString(u"-"); }
+
+namespace {
+
+// Standard input, with its first bytes read to tell RBF from the rest.
+std::unique_ptr<PeekedFile> openStandardInput() {
+    try {
+        return std::make_unique<PeekedFile>(std::unique_ptr<IFile>(QuorOpenStandardStream(eFileOpenRead)),
+                                            sizeof kRbfSignature);
+    } catch (QuorException* e) {
+        delete e;
+        return nullptr;
+    }
+}
+
+std::unique_ptr<IFile> openStandardOutput() {
+    try {
+        return std::unique_ptr<IFile>(QuorOpenStandardStream(eFileOpenWrite));
+    } catch (QuorException* e) {
+        delete e;
+        errorPrint(u"Cannot open output file '-'\n");
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool streams) {
     // Declared in this order so that the output is released before the input.
-    std::unique_ptr<IFile> input(QuorOpenFileNoThrow(inputPath, eFileOpenRead));
+    std::unique_ptr<IFile> input;
+    Direction direction{};
+    bool fromStream = streams && isStreamName(inputPath);
+    if (fromStream) {
+        std::unique_ptr<PeekedFile> peeked = openStandardInput();
+        if (peeked) {
+            bool rbf = peeked->aheadCount() == sizeof kRbfSignature &&
+                       std::memcmp(peeked->ahead(), kRbfSignature, sizeof kRbfSignature) == 0;
+            direction = directionOfContent(rbf, gConverterOptions.json);
+        }
+        input = std::move(peeked);
+    } else {
+        input.reset(QuorOpenFileNoThrow(inputPath, eFileOpenRead));
+    }
     if (!input) {
         // The output is left untouched: nothing could be written to it.
         reportInputNotOpened(inputPath);
         return false;
     }
-    QuorString outputName = outputPath.isEmpty() ? deriveOutputName(inputPath) : outputPath;
-    std::unique_ptr<IFile> output = openOutput(inputPath, outputName);
+    QuorString outputName = outputPath;
+    if (outputName.isEmpty())
+        outputName = fromStream ? QuorString(u"-") : deriveOutputName(inputPath, gConverterOptions.json);
+    bool toStream = streams && isStreamName(outputName);
+    if (!fromStream) {
+        direction = directionOf(inputPath, outputName);
+        if (toStream && direction.from == eForm::Rbf && gConverterOptions.json) direction.to = eForm::Json;
+    }
+    std::unique_ptr<IFile> output = toStream ? openStandardOutput() : openOutput(inputPath, outputName);
     if (!output) return false;
-    bool toText = isRbfPath(inputPath);
-    announceConversion(toText);
+    announceConversion(direction);
     RbfStatistics stats;
-    convertOpened(toText, input.get(), output.get(), stats);
-    if (!toText) printStatistics(stats);
+    convertOpened(direction, input.get(), output.get(), stats);
+    if (direction.to == eForm::Rbf) printStatistics(stats);
     output->close();
     return true;
 }

@@ -24,6 +24,8 @@ struct ConverterOptions {
     bool listMode = false;          // -L sets
     bool exactFloats = false;       // -e sets
     uint32_t jobs = 0;              // -j; list mode's files converted at once, 0 for one per hardware thread
+    bool json = false;              // -J: RBF with derived names, and standard input and output, as JSON
+    bool dataOnStandardOutput = false;  // the output is standard output: console lines go to standard error
     bool keepGoing = false;         // -k: a failed conversion does not end list mode
     bool showHelp = false;          // --help or -h: print the usage lines, convert nothing
     bool showVersion = false;       // --version: print the version, convert nothing

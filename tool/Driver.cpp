@@ -16,7 +16,9 @@
 namespace {
 
 // Equal names ignoring case, or two names of one existing file.
+// "-" names a standard stream, which this never applies to.
 bool namesSameFile(const QuorString& input, const QuorString& output) {
+    if (isStreamName(input) || isStreamName(output)) return false;
     return input.compareCaseless(output) == 0 || isSameFile(input, output);
 }
 
@@ -34,6 +36,10 @@ int halvaneMain(int argc, const char16_t* const* argv) {
         return eExitSuccess;
     }
 
+    // Data written to standard output stays clean: progress goes to standard error.
+    options.dataOnStandardOutput =
+        !options.listMode && (isStreamName(options.outputPath) ||
+                              (isStreamName(options.inputPath) && options.outputPath.isEmpty()));
     options.errorsToTerminal = consoleIsTerminal(stderr);
     options.outputToTerminal = consoleIsTerminal(stdout);
     consolePrint(u"** Halvane **\n");
@@ -53,7 +59,7 @@ int halvaneMain(int argc, const char16_t* const* argv) {
             options.ucsFile = new UcsFile();
             options.ucsFile->loadFromFile(options.ucsPath);
         }
-        success = options.listMode ? runListMode() : convertFile(options.inputPath, options.outputPath);
+        success = options.listMode ? runListMode() : convertFile(options.inputPath, options.outputPath, true);
     } catch (QuorException* e) {
         success = false;
         reportFatal(e);

@@ -38,18 +38,20 @@ struct FileKey {
 // rest once `done` is set (under the queue's lock); the worker fills the rest.
 struct ListJob {
     QuorString name;
+    QuorString outputName;
     FileKey output;
     std::unique_ptr<IFile> input;  // null when it did not open
     uint64_t heldBytes = 0;        // counted against the budget while in flight
 
-    bool toText = false;
+    Direction direction{};
     MemoryFile converted;  // the whole output, or as much as was made before an error
     RbfStatistics stats;
     QuorException* error = nullptr;  // owned
     bool outOfMemory = false;
     bool done = false;
 
-    ListJob(const QuorString& name, const QuorString& outputName) : name(name), output(outputName) {}
+    ListJob(const QuorString& name, const QuorString& outputName)
+        : name(name), outputName(outputName), output(outputName) {}
     ~ListJob() { delete error; }
     ListJob(const ListJob&) = delete;
     ListJob& operator=(const ListJob&) = delete;
@@ -57,7 +59,7 @@ struct ListJob {
 
 void convertJob(ListJob& job) {
     try {
-        convertOpened(job.toText, job.input.get(), &job.converted, job.stats);
+        convertOpened(job.direction, job.input.get(), &job.converted, job.stats);
     } catch (QuorException* e) {
         job.error = e;
     } catch (const std::bad_alloc&) {
@@ -135,12 +137,12 @@ void commit(ListJob& job, ListTally& tally) {
         ++tally.failed;
         return;
     }
-    std::unique_ptr<IFile> output = openOutput(job.name, deriveOutputName(job.name));
+    std::unique_ptr<IFile> output = openOutput(job.name, job.outputName);
     if (!output) {
         ++tally.failed;
         return;
     }
-    announceConversion(job.toText);
+    announceConversion(job.direction);
     try {
         const std::string& bytes = job.converted.written();
         if (!bytes.empty()) output->write(bytes.data(), 1, bytes.size());
@@ -150,7 +152,7 @@ void commit(ListJob& job, ListTally& tally) {
             job.error = nullptr;
             throw e;
         }
-        if (!job.toText) printStatistics(job.stats);
+        if (job.direction.to == eForm::Rbf) printStatistics(job.stats);
         output->close();
         ++tally.converted;
     } catch (QuorException* e) {
@@ -191,7 +193,7 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
                 break;
             }
         }
-        auto job = std::make_unique<ListJob>(name, deriveOutputName(name));
+        auto job = std::make_unique<ListJob>(name, deriveOutputName(name, gConverterOptions.json));
         job->input.reset(QuorOpenFileNoThrow(name, eFileOpenRead));
         int64_t size = job->input ? job->input->size() : 0;
         job->heldBytes = size > 0 ? uint64_t(size) : 0;
@@ -205,7 +207,7 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
         while (!inFlight.empty() && (inFlight.size() >= maxInFlight || held + job->heldBytes > kListBudgetBytes))
             commitFirst();
         held += job->heldBytes;
-        job->toText = isRbfPath(name);
+        job->direction = directionOf(name, job->outputName);
         if (job->input) workers.add(job.get());
         inFlight.push_back(std::move(job));
     }

@@ -41,10 +41,10 @@ void convertListedFile(const QuorString& name, ListTally& tally) {
     echoListedName(name);
     bool converted = false;
     if (!gConverterOptions.keepGoing) {
-        converted = convertFile(name, gConverterOptions.outputPath);
+        converted = convertFile(name, gConverterOptions.outputPath, false);
     } else {
         try {
-            converted = convertFile(name, gConverterOptions.outputPath);
+            converted = convertFile(name, gConverterOptions.outputPath, false);
         } catch (QuorException* e) {
             reportFatal(e);
         }
@@ -54,7 +54,9 @@ void convertListedFile(const QuorString& name, ListTally& tally) {
 
 bool runListMode() {
     gConverterOptions.outputPath.clear();
-    std::unique_ptr<IFile> list(QuorOpenFile(gConverterOptions.inputPath, eFileOpenRead));
+    const QuorString& listPath = gConverterOptions.inputPath;
+    std::unique_ptr<IFile> list(isStreamName(listPath) ? QuorOpenStandardStream(eFileOpenRead)
+                                                       : QuorOpenFile(listPath, eFileOpenRead));
     LineReader reader(list.get());
     uint32_t jobs = gConverterOptions.jobs;
     if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());

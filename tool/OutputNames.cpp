@@ -25,9 +25,21 @@ QuorString fileExtension(const QuorString& path) {
 
 bool isRbfPath(const QuorString& path) { return fileExtension(path).compareCaseless("rbf") == 0; }
 
-QuorString deriveOutputName(const QuorString& path) {
+bool isJsonPath(const QuorString& path) { return fileExtension(path).compareCaseless("json") == 0; }
+
+QuorString deriveOutputName(const QuorString& path, bool json) {
     uint32_t dot = extensionDot(path);
     QuorString name = dot == QuorString::npos ? path : path.mid(0, dot);
-    name.append(QuorString(isRbfPath(path) ? u".txt" : u".rbf"));
+    name.append(QuorString(!isRbfPath(path) ? u".rbf" : json ? u".json" : u".txt"));
     return name;
+}
+
+Direction directionOf(const QuorString& inputPath, const QuorString& outputName) {
+    if (isRbfPath(inputPath)) return {eForm::Rbf, isJsonPath(outputName) ? eForm::Json : eForm::Text};
+    return {isJsonPath(inputPath) ? eForm::Json : eForm::Text, eForm::Rbf};
+}
+
+Direction directionOfContent(bool startsAsRbf, bool json) {
+    eForm textual = json ? eForm::Json : eForm::Text;
+    return startsAsRbf ? Direction{eForm::Rbf, textual} : Direction{textual, eForm::Rbf};
 }
