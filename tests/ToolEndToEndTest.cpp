@@ -36,7 +36,7 @@ std::string usage(const std::string& program) {
 
 std::string helpLines(const std::string& program) {
     return program +
-           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e] [-j jobs] [-k]\n"
+           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e] [-J] [-j jobs] [-k]\n"
            "  -i; file to read from, either a .rbf file or a .txt file\n"
            "  -o; file to write to, either a .rbf file or a .txt file\n"
            "      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n"
@@ -46,6 +46,7 @@ std::string helpLines(const std::string& program) {
            "  -q; quiet output to console\n"
            "  -v; verbose output to console\n"
            "  -e; exact floats: each float keeps its 32 bits through text and back\n"
+           "  -J; JSON: .rbf files with derived names, and - (standard input or output), as JSON\n"
            "  Options for writing text files:\n"
            "  -p; path seperator to use (defaults to vertical bar)\n"
            "  -u; UCS file to use to comment number values\n"

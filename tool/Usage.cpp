@@ -20,6 +20,7 @@ const char16_t* const kSwitchLines[] = {
     u"  -q; quiet output to console\n",
     u"  -v; verbose output to console\n",
     u"  -e; exact floats: each float keeps its 32 bits through text and back\n",
+    u"  -J; JSON: .rbf files with derived names, and - (standard input or output), as JSON\n",
     u"  Options for writing text files:\n",
     u"  -p; path seperator to use (defaults to vertical bar)\n",
     u"  -u; UCS file to use to comment number values\n",
@@ -33,7 +34,7 @@ const char16_t* const kSwitchLines[] = {
 void writeUsageLines(std::FILE* stream, const QuorString& programPath) {
     consoleWrite(stream,
                  QuorFormat<QuorString>(u"%s -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] "
-                                        u"[-U threshold] [-s] [-c] [-e] [-j jobs] [-k]\n",
+                                        u"[-U threshold] [-s] [-c] [-e] [-J] [-j jobs] [-k]\n",
                                         programName(programPath)));
     for (const char16_t* line : kSwitchLines) consoleWrite(stream, QuorString(line));
 }
