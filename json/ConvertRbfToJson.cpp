@@ -3,20 +3,13 @@
 #include <memory>
 
 #include "attrlib/ConverterRecords.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
 #include "json/JsonWriter.h"
 
 // Locals are destroyed in reverse order on every path: the root table, then
 // the writer (a flush whose error is discarded), then the file.
 void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& settings) {
     RbfAttributeFile file;
-    if (!settings.sortValues) file.setSortValues(false);
-    try {
-        file.load(input);
-    } catch (QuorException* e) {
-        throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
-    }
+    loadConversionInput(file, input, settings.sortValues);
     JsonWriter writer(output);
     {
         std::unique_ptr<IAttributeTable> root(file.getRootTable());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -162,17 +164,20 @@ TEST(RbfWriterCaching, CountersAreLive) {
     EXPECT_EQ(countsOf(w).items + w.getTableCount() + w.getStringBytes(), 0u);
 }
 
+// Stores the entry `key: value;` in the innermost open table.
+void storeInteger(RbfWriter& w, const char* key, int32_t value) {
+    w.setKey(key, uint32_t(std::strlen(key)));
+    w.setValueInteger(value);
+    w.setTable();
+}
+
 // Reading the counters mid-table, after entries that repeat and entries that
 // do not, changes neither the counts nor the file.
 TEST(RbfWriterCaching, CountersMidTableChangeNothing) {
     RbfWriter w;
     w.initialise();
     w.pushTable();
-    auto store = [&](const char* key, int32_t value) {
-        w.setKey(key, 1);
-        w.setValueInteger(value);
-        w.setTable();
-    };
+    auto store = [&](const char* key, int32_t value) { storeInteger(w, key, value); };
     store("a", 1);
     store("b", 2);
     store("a", 1);
@@ -198,11 +203,7 @@ TEST(RbfWriterCaching, CountersMidTableKnowEarlierItems) {
     RbfWriter w;
     w.initialise();
     w.pushTable();
-    auto store = [&](const char* key, int32_t value) {
-        w.setKey(key, 1);
-        w.setValueInteger(value);
-        w.setTable();
-    };
+    auto store = [&](const char* key, int32_t value) { storeInteger(w, key, value); };
     store("a", 1);
     w.setKey("t", 1);
     w.pushTable();  // a=1 is stored now

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "attrlib/IFile.h"
+#include "attrlib/QuorException.h"
+#include "attrlib/RbfAttributeFile.h"
+
 inline constexpr const char16_t* kConverterSource = u".\\main";
 
 enum eConverterLine : uint32_t {
@@ -13,3 +17,14 @@ enum eConverterLine : uint32_t {
     eLineUnbalancedTable = 587,  // a '{' left open at the end of the text
     eLineTextSyntax = 633,       // any other fault in the text
 };
+
+// Loads `input` into `file` (sorted or in file order) for a conversion; a
+// load error arrives wrapped in the record "Cannot load input RBF".
+inline void loadConversionInput(RbfAttributeFile& file, IFile* input, bool sortValues) {
+    if (!sortValues) file.setSortValues(false);
+    try {
+        file.load(input);
+    } catch (QuorException* e) {
+        throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
+    }
+}
