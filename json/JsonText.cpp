@@ -4,10 +4,21 @@
 #include <cmath>
 #include <cstring>
 
+#include "textout/FloatText.h"
+
 namespace {
 
 // Bytes below 0x80 that pass through a string unchanged.
 constexpr bool isPlainAscii(uint8_t b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }
+
+// Whether all eight bytes of `w` are plain ASCII, tested together: most
+// strings are, and this takes a word at a time.
+bool allPlainAscii(uint64_t w) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    auto hasZeroByte = [](uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+    bool controlOrHigh = (((w - 0x20 * kOnes) | w) & kHigh) != 0;
+    return !controlOrHigh && !hasZeroByte(w ^ ('"' * kOnes)) && !hasZeroByte(w ^ ('\\' * kOnes));
+}
 
 constexpr char kHex[] = "0123456789abcdef";
 
@@ -34,6 +45,32 @@ void writeEscape(OutputBuffer& out, uint8_t b) {
 
 bool isContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
+// Most attribute floats have a short exact decimal (whole numbers,
+// quarters), whose digits are the shortest that read back. For those the
+// text std::to_chars gives, the shorter of the fixed and the exponent form
+// (fixed on a tie), is made here without its search for the shortest digits.
+// Returns the end, or null when the exponent form would be shorter or the
+// value has no such decimal.
+char* shortFixedFloat(float value, char* out) {
+    char* end = formatShortDecimal(value, out);
+    if (!end) return nullptr;
+    const char* p = out + (*out == '-');
+    const char* point = static_cast<const char*>(std::memchr(p, '.', size_t(end - p)));
+    const char* intEnd = point ? point : end;
+    // The significant digits and the decimal exponent of the first of them.
+    const char* first = p;
+    while (first < end && (*first == '0' || *first == '.')) ++first;
+    if (first == end) return end;  // zero: "0" beats "0e+00"
+    const char* last = end;
+    while (last[-1] == '0' || last[-1] == '.') --last;
+    int digits = 0;
+    for (const char* q = first; q < last; ++q) digits += *q != '.';
+    int exponent = first < intEnd ? int(intEnd - first) - 1 : -int(first - intEnd);
+    int magnitude = exponent < 0 ? -exponent : exponent;
+    long scientific = digits + (digits > 1) + 2 + (magnitude >= 100 ? 3 : 2);
+    return end - p <= scientific ? end : nullptr;
+}
+
 }  // namespace
 
 char* formatJsonFloat(float value, char* out) {
@@ -47,7 +84,8 @@ char* formatJsonFloat(float value, char* out) {
         std::memcpy(out, text, length);
         return out + length;
     }
-    char* end = std::to_chars(out, out + kJsonFloatTextMax, value).ptr;
+    char* end = shortFixedFloat(value, out);
+    if (!end) end = std::to_chars(out, out + kJsonFloatTextMax, value).ptr;
     for (char* p = out; p < end; ++p)
         if (*p == '.' || *p == 'e') return end;
     std::memcpy(end, ".0", 2);
@@ -84,6 +122,14 @@ void writeJsonString(OutputBuffer& out, const char* text, uint32_t count) {
     uint32_t run = 0;  // start of the bytes not yet written
     uint32_t i = 0;
     while (i < count) {
+        if (count - i >= 8) {
+            uint64_t w;
+            std::memcpy(&w, bytes + i, 8);
+            if (allPlainAscii(w)) {
+                i += 8;
+                continue;
+            }
+        }
         uint8_t b = bytes[i];
         if (isPlainAscii(b)) {
             ++i;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "json/JsonText.h"
 #include "tests/JsonSupport.h"
 #include "tests/RbfWriterSupport.h"
 #include "tests/TextCorpus.h"
@@ -82,6 +86,38 @@ TEST(JsonMapping, FloatsAreTheShortestTextThatReadsBack) {
         if (std::isnan(std::bit_cast<float>(uint32_t(bits)))) continue;
         std::string rbf = floatTree(uint32_t(bits));
         ASSERT_EQ(jsonToRbf(rbfToJson(rbf)), rbf) << std::hex << bits;
+    }
+}
+
+// The float text is std::to_chars' shortest text (with ".0" when it has
+// neither point nor exponent), also where a faster path makes it: over the
+// values with short exact decimals, their neighbours, and random patterns.
+TEST(JsonMapping, FloatTextIsTheShortestText) {
+    auto reference = [](float v) {
+        char buf[64];
+        char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        std::string text(buf, end);
+        if (text.find_first_of(".e") == std::string::npos) text += ".0";
+        return text;
+    };
+    std::vector<float> values;
+    for (int i = -20000; i <= 20000; ++i) {
+        for (float scale : {1.0f, 0.25f, 0.001f, 1e-6f, 100.0f, 1000.0f, 0.125f}) values.push_back(float(i) * scale);
+        values.push_back(float(i) / 1000.0f);
+    }
+    for (float p = 1e-7f; p < 1e8f; p *= 10) {
+        values.push_back(p);
+        values.push_back(std::nextafter(p, 0.0f));
+        values.push_back(std::nextafter(p, 1e30f));
+    }
+    std::mt19937 random(7);
+    for (int i = 0; i < 100000; ++i) {
+        float v = std::bit_cast<float>(uint32_t(random()));
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (float v : values) {
+        char buf[kJsonFloatTextMax];
+        ASSERT_EQ(std::string(buf, formatJsonFloat(v, buf)), reference(v)) << v;
     }
 }
 

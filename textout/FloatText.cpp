@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
 // A value whose exact decimal form has at most seven digits, as whole
 // numbers and quarters in attribute data do, needs no rounding: "%.7g"
 // writes exactly those digits, in fixed form. Such a value times 10^d is
 // an integer for some d up to 6, and the product is exact in double (24
-// bits of float mantissa and at most 20 of the power). A value that fails
-// the test is left to the general path: returns null.
-char* formatExactShort(double value, char* out) {
+// bits of float mantissa and at most 20 of the power).
+char* formatShortDecimal(double value, char* out) {
     static constexpr double kPower[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
     static constexpr uint32_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
     double magnitude = std::fabs(value);
@@ -35,6 +32,8 @@ char* formatExactShort(double value, char* out) {
     }
     return nullptr;
 }
+
+namespace {
 
 // Infinities and NaNs, the same in both styles; null for a finite value.
 char* formatNonFinite(float value, char* out) {
@@ -69,7 +68,7 @@ char* widenExponent(char* out, char* end) {
 
 char* formatFloat(float value, char* out) {
     if (char* end = formatNonFinite(value, out)) return end;
-    if (char* end = formatExactShort(value, out)) {
+    if (char* end = formatShortDecimal(value, out)) {
         *end++ = 'f';
         return end;
     }
@@ -88,7 +87,7 @@ char* formatFloatExact(float value, char* out) {
     // digits lies at least a tenth of a millionth of the value away, more
     // than half the float's spacing. Those digits are what the default
     // writes, and most attribute floats are of that kind.
-    if (char* end = formatExactShort(value, out)) {
+    if (char* end = formatShortDecimal(value, out)) {
         *end++ = 'f';
         return end;
     }

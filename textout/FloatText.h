@@ -18,3 +18,10 @@ char* formatFloat(float value, char* out);
 // 6, else the exponent form. Infinities are "inf" and "-inf"; every NaN is
 // "nan".
 char* formatFloatExact(float value, char* out);
+
+// The exact decimal of a finite float when it is zero or has at most seven
+// significant digits and lies in [1e-6, 1e7): those digits in fixed form, no trailing
+// zeros after a point ("-42.25", "100000", "0.015625"), which are then also
+// the shortest digits that read back to it. Returns the end, or null for any
+// other value.
+char* formatShortDecimal(double value, char* out);
