@@ -53,6 +53,11 @@ void expectRefusal(const ModelResult& model, const QuorString& got, const Settin
         case ModelOutcome::NotATable:
             if (text != u"The outermost value must be a table") failWith(setting, "not a table: " + got.toUtf8());
             return;
+        case ModelOutcome::Utf16:
+            if (text != u"Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; save it as UTF-8 "
+                        u"to convert it")
+                failWith(setting, "UTF-16 text reported as " + got.toUtf8());
+            return;
         case ModelOutcome::Unbalanced:
             if (text != u"Error while reading text file; on line " + decimal(model.line) +
                             u":\nUnbalanced table ('{' without a matching '}')")

@@ -213,7 +213,8 @@ private:
             }
             if (fractional) value = static_cast<float>(double(value) + double(fraction));
             if (negative) value = -value;
-            if (exponentGiven) {
+            // A zero stays zero, with its sign, whatever the exponent.
+            if (exponentGiven && value != 0) {
                 float l = static_cast<float>(std::log(10.0));
                 float p = static_cast<float>(double(l) * double(static_cast<int32_t>(exponent)));
                 float s = static_cast<float>(std::exp(double(p)));
@@ -263,6 +264,12 @@ private:
 
 ModelResult readTextModel(std::string_view text) {
     ModelResult result;
+    // An editor's marks: UTF-8's is skipped, UTF-16's refused.
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        result.outcome = ModelOutcome::Utf16;
+        return result;
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     try {
         Parser(text, result).run();
     } catch (Refusal) {}

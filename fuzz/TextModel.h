@@ -27,6 +27,7 @@ enum class ModelOutcome {
     Syntax,      // a reader error: line, quote, message, expectation
     Unbalanced,  // input ended inside a table: line of the innermost '{'
     NotATable,   // read, but the outermost value is not a table
+    Utf16,       // starts with a UTF-16 byte-order mark
 };
 
 struct ModelResult {
