@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "attrlib/IFile.h"
@@ -22,16 +24,43 @@
 namespace {
 
 // Where a file lies, to tell whether a listed input is the output of a file
-// still in flight: the same canonical path, or the same existing file.
+// still in flight: the same name in the same folder (known by its identity,
+// whatever the path's spelling), or the same existing file. A folder that
+// does not exist holds no output, so it matches nothing.
 struct FileKey {
-    std::string path;
+    FileIdentity folder{};
+    bool folderExists = false;
+    std::u16string name;
     FileIdentity identity{};
     bool exists = false;
 
-    explicit FileKey(const QuorString& name) : path(canonicalPath(name)), exists(identifyFile(name, identity)) {}
     bool sameFile(const FileKey& other) const {
-        return path == other.path || (exists && other.exists && identity == other.identity);
+        if (exists && other.exists && identity == other.identity) return true;
+        return folderExists && other.folderExists && folder == other.folder && name == other.name;
     }
+};
+
+// Keys for the names of one list, each folder looked at once.
+class FileKeys {
+public:
+    FileKey of(const QuorString& path) {
+        FileKey key;
+        QuorString folder = folderOf(path);
+        auto known = folders_.find(std::u16string(folder.view()));
+        if (known == folders_.end()) {
+            FileIdentity identity{};
+            bool exists = identifyFile(folder, identity);
+            known = folders_.emplace(std::u16string(folder.view()), std::make_pair(exists, identity)).first;
+        }
+        key.folderExists = known->second.first;
+        key.folder = known->second.second;
+        key.name = foldedFileName(fileNameOf(path));
+        key.exists = identifyFile(path, key.identity);
+        return key;
+    }
+
+private:
+    std::unordered_map<std::u16string, std::pair<bool, FileIdentity>> folders_;
 };
 
 // One listed file. The committing thread fills the first part and reads the
@@ -50,8 +79,8 @@ struct ListJob {
     bool outOfMemory = false;
     bool done = false;
 
-    ListJob(const QuorString& name, const QuorString& outputName)
-        : name(name), outputName(outputName), output(outputName) {}
+    ListJob(const QuorString& name, const QuorString& outputName, FileKey output)
+        : name(name), outputName(outputName), output(std::move(output)) {}
     ~ListJob() { delete error; }
     ListJob(const ListJob&) = delete;
     ListJob& operator=(const ListJob&) = delete;
@@ -116,7 +145,7 @@ private:
                 std::lock_guard<std::mutex> guard(lock_);
                 job->done = true;
             }
-            finished_.notify_all();
+            finished_.notify_one();  // only the committing thread waits
         }
     }
 
@@ -169,6 +198,7 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
     std::deque<std::unique_ptr<ListJob>> inFlight;
     ListWorkers workers(workerCount);
     const size_t maxInFlight = size_t(workerCount) * kJobsPerWorker;
+    FileKeys keys;
     uint64_t held = 0;
 
     auto commitFirst = [&] {
@@ -186,14 +216,15 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
     while (nextListedName(reader, name)) {
         // Its input must be read after any file in flight that writes it.
         if (!inFlight.empty()) {
-            FileKey input(name);
+            FileKey input = keys.of(name);
             for (const std::unique_ptr<ListJob>& job : inFlight) {
                 if (!job->output.sameFile(input)) continue;
                 commitAll();
                 break;
             }
         }
-        auto job = std::make_unique<ListJob>(name, deriveOutputName(name, gConverterOptions.json));
+        QuorString outputName = deriveOutputName(name, gConverterOptions.json);
+        auto job = std::make_unique<ListJob>(name, outputName, keys.of(outputName));
         job->input.reset(QuorOpenFileNoThrow(name, eFileOpenRead));
         int64_t size = job->input ? job->input->size() : 0;
         job->heldBytes = size > 0 ? uint64_t(size) : 0;

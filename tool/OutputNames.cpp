@@ -18,6 +18,13 @@ uint32_t extensionDot(const QuorString& path) {
 
 }  // namespace
 
+QuorString folderOf(const QuorString& path) {
+    uint32_t start = fileNameStart(path);
+    return start == 0 ? QuorString(u".") : path.mid(0, start);
+}
+
+QuorString fileNameOf(const QuorString& path) { return path.mid(fileNameStart(path)); }
+
 QuorString fileExtension(const QuorString& path) {
     uint32_t dot = extensionDot(path);
     return dot == QuorString::npos ? QuorString() : path.mid(dot + 1);

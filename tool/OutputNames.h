@@ -5,6 +5,10 @@
 
 #include "attrlib/QuorString.h"
 
+// The folder part of a path, up to its last '/' or '\' ("." when it has
+// none), and the file name after it.
+QuorString folderOf(const QuorString& path);
+QuorString fileNameOf(const QuorString& path);
 // The text after the last '.' of the file name, or empty when it has none.
 QuorString fileExtension(const QuorString& path);
 // True when the extension is "rbf", ignoring case: the file becomes text.

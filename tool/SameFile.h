@@ -18,10 +18,9 @@ struct FileIdentity {
 // Fills `identity` when the path names an existing file.
 bool identifyFile(const QuorString& path, FileIdentity& identity);
 
-// The path made absolute, with links and "." and ".." resolved as far as it
-// exists (and case folded where names ignore case): two spellings of a file
-// that does not exist yet give the same text.
-std::string canonicalPath(const QuorString& path);
+// A file name (no folder) as the file system compares names: as it is on
+// POSIX, case folded on Windows.
+std::u16string foldedFileName(const QuorString& name);
 
 // True when both paths exist and are one file.
 inline bool isSameFile(const QuorString& a, const QuorString& b) {

@@ -1,15 +1,8 @@
 #include <sys/stat.h>
 
-#include <filesystem>
-#include <system_error>
-
 #include "tool/SameFile.h"
 
-std::string canonicalPath(const QuorString& path) {
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path.toUtf8(), error);
-    return error ? path.toUtf8() : canonical.string();
-}
+std::u16string foldedFileName(const QuorString& name) { return std::u16string(name.view()); }
 
 bool identifyFile(const QuorString& path, FileIdentity& identity) {
     struct stat s;

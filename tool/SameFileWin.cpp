@@ -2,8 +2,6 @@
 // reports.
 #include "tool/SameFile.h"
 
-#include <filesystem>
-#include <system_error>
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -27,12 +25,10 @@ bool identify(const QuorString& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-std::string canonicalPath(const QuorString& path) {
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(toWin32(path), error);
-    std::wstring text = error ? toWin32(path) : canonical.wstring();
+std::u16string foldedFileName(const QuorString& name) {
+    std::wstring text = toWin32(name);
     CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return fromWin32(text.data(), text.size()).toUtf8();
+    return std::u16string(fromWin32(text.data(), text.size()).view());
 }
 
 bool identifyFile(const QuorString& path, FileIdentity& identity) {
