@@ -23,6 +23,13 @@ using Files = std::map<std::string, std::string>;
 const std::string kGoodText = "{\r\n| a: 1;\r\n| b: \"x\";\r\n};\r\n";
 const std::string kBadText = "{\r\n| a: 1;\r\n| b 2;\r\n};\r\n";
 
+// About 3 MB of text.
+std::string bigText() {
+    std::string text = "{\r\n";
+    for (int i = 0; i < 100000; ++i) text += "| k" + std::to_string(i) + ": \"a value of some length\";\r\n";
+    return text + "};\r\n";
+}
+
 std::string goodRbf(int n) { return buildRbf(fakeTable("", {fakeInt("n", n), fakeString("s", "rbf")})); }
 
 struct ListCase {
@@ -50,6 +57,10 @@ std::vector<ListCase> listCases(bool withMany) {
         {"an empty list", {}, ""},
         {"a folder and a file that cannot be written", {{"dir.txt/keep", "k"}, {"e.txt", kGoodText}},
          "dir.txt\ne.txt\n"},
+        // Larger than a file's share of the memory budget with -j 4: it is
+        // converted alone when its turn comes, and may be another's input.
+        {"a large file among small ones", {{"a.txt", kGoodText}, {"big.txt", bigText()}, {"c.txt", kGoodText}},
+         "a.txt\nbig.txt\nc.txt\nbig.rbf\n"},
     };
     // The list is list.txt in the folder; "a list naming its own output"
     // lists list.rbf, whose derived output is list.txt.

@@ -69,10 +69,11 @@ struct ListJob {
     QuorString name;
     QuorString outputName;
     FileKey output;
-    std::unique_ptr<IFile> input;  // null when it did not open
-    uint64_t heldBytes = 0;        // counted against the budget while in flight
+    uint64_t share = 0;  // the most input bytes it may hold in memory
 
     Direction direction{};
+    bool opened = false;    // the input opened
+    bool tooLarge = false;  // the input is larger than the share: converted alone, when committed
     MemoryFile converted;  // the whole output, or as much as was made before an error
     RbfStatistics stats;
     QuorException* error = nullptr;  // owned
@@ -86,9 +87,18 @@ struct ListJob {
     ListJob& operator=(const ListJob&) = delete;
 };
 
+// Runs on a worker: opens the input (its name was checked against the
+// outputs in flight), and converts it into memory unless it is too large.
 void convertJob(ListJob& job) {
     try {
-        convertOpened(job.direction, job.input.get(), &job.converted, job.stats);
+        std::unique_ptr<IFile> input(QuorOpenFileNoThrow(job.name, eFileOpenRead));
+        if (!input) return;
+        job.opened = true;
+        if (input->size() > int64_t(job.share)) {
+            job.tooLarge = true;
+            return;
+        }
+        convertOpened(job.direction, input.get(), &job.converted, job.stats);
     } catch (QuorException* e) {
         job.error = e;
     } catch (const std::bad_alloc&) {
@@ -122,11 +132,10 @@ public:
         wake_.notify_one();
     }
 
-    // Waits until `job` is converted; returns the bytes of its output.
-    uint64_t waitFor(ListJob* job) {
+    // Waits until the worker is done with `job`.
+    void waitFor(ListJob* job) {
         std::unique_lock<std::mutex> guard(lock_);
         finished_.wait(guard, [job] { return job->done; });
-        return job->converted.written().size();
     }
 
 private:
@@ -160,8 +169,14 @@ private:
 // Writes a converted file as one file at a time would have: the same
 // checks, messages and bytes, in the same order.
 void commit(ListJob& job, ListTally& tally) {
+    if (job.tooLarge) {
+        // Every file before it is written: it is converted straight to its
+        // output, as one file at a time would.
+        convertListedFile(job.name, tally);
+        return;
+    }
     echoListedName(job.name);
-    if (!job.input) {
+    if (!job.opened) {
         reportInputNotOpened(job.name);
         ++tally.failed;
         return;
@@ -198,13 +213,13 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
     std::deque<std::unique_ptr<ListJob>> inFlight;
     ListWorkers workers(workerCount);
     const size_t maxInFlight = size_t(workerCount) * kJobsPerWorker;
+    // Each file in flight may hold its share of the budget.
+    const uint64_t share = kListBudgetBytes / maxInFlight;
     FileKeys keys;
-    uint64_t held = 0;
 
     auto commitFirst = [&] {
         ListJob& job = *inFlight.front();
-        if (job.input) held += workers.waitFor(&job);
-        held -= job.heldBytes + job.converted.written().size();
+        workers.waitFor(&job);
         commit(job, tally);
         inFlight.pop_front();
     };
@@ -225,21 +240,10 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
         }
         QuorString outputName = deriveOutputName(name, gConverterOptions.json);
         auto job = std::make_unique<ListJob>(name, outputName, keys.of(outputName));
-        job->input.reset(QuorOpenFileNoThrow(name, eFileOpenRead));
-        int64_t size = job->input ? job->input->size() : 0;
-        job->heldBytes = size > 0 ? uint64_t(size) : 0;
-        if (job->heldBytes > kListBudgetBytes) {
-            // Too large to hold: converted straight to its output, alone.
-            job.reset();
-            commitAll();
-            convertListedFile(name, tally);
-            continue;
-        }
-        while (!inFlight.empty() && (inFlight.size() >= maxInFlight || held + job->heldBytes > kListBudgetBytes))
-            commitFirst();
-        held += job->heldBytes;
+        job->share = share;
         job->direction = directionOf(name, job->outputName);
-        if (job->input) workers.add(job.get());
+        while (inFlight.size() >= maxInFlight) commitFirst();
+        workers.add(job.get());
         inFlight.push_back(std::move(job));
     }
     commitAll();

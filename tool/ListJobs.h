@@ -4,20 +4,21 @@
 //
 // Only the committing thread opens outputs and prints, and it does so in
 // list order, so the outputs, the two streams and the exit code are those of
-// one file at a time. A worker reads only its input, which it was handed
-// open, and writes only to memory. Where that could differ from one file at
-// a time, the files in flight are committed first: an input that is the
-// output of a file in flight, and a file larger than the memory budget,
-// which is then converted as one file at a time converts it.
+// one file at a time. A worker opens and reads only its input and writes
+// only to memory. Where that could differ from one file at a time, the files
+// in flight are committed first: an input that is the output of a file in
+// flight is handed out only once they are; a file larger than its share of
+// the memory budget is converted, when its turn comes, as one file at a time
+// converts it.
 #pragma once
 
 #include <cstdint>
 
 #include "tool/LineReader.h"
 
-// Files in flight are bounded by count (kJobsPerWorker for each worker) and
-// by the bytes held for them (their inputs, then their outputs): at most
-// kListBudgetBytes, unless a single file needs more.
+// Files in flight are bounded by count (kJobsPerWorker for each worker),
+// and each holds in memory an input of at most its share of
+// kListBudgetBytes, with what it converts to.
 inline constexpr uint32_t kJobsPerWorker = 4;
 inline constexpr uint64_t kListBudgetBytes = uint64_t(32) << 20;
 
