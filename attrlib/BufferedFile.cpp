@@ -96,7 +96,11 @@ public:
         used_ = n;
     }
 
-    int64_t size() override { return open_ ? systemSize(file_) : -1; }
+    int64_t size() override {
+        if (!open_) return -1;
+        if (!writing_ && file_.sizeWhenOpened >= 0) return file_.sizeWhenOpened;
+        return systemSize(file_);
+    }
 
 private:
     // Whole items only, for callers that pass an item size other than 1.

@@ -30,14 +30,19 @@ bool systemOpen(const QuorString& path, bool writing, SystemFile& file, QuorStri
         reason = errnoText(errno);
         return false;
     }
-    // A directory opens for reading (never for writing): refuse it here.
-    struct stat st;
-    if (!writing && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        reason = errnoText(EISDIR);
-        return false;
-    }
     file.handle = fd;
+    file.sizeWhenOpened = -1;
+    // A directory opens for reading (never for writing): refuse it here. The
+    // same look gives a regular file's size, which readers ask for next.
+    struct stat st;
+    if (!writing && fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            reason = errnoText(EISDIR);
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) file.sizeWhenOpened = static_cast<int64_t>(st.st_size);
+    }
     return true;
 }
 

@@ -12,6 +12,9 @@
 
 struct SystemFile {
     intptr_t handle;  // a descriptor or a HANDLE
+    // The size of a regular file opened for reading, when opening learnt it
+    // anyway; else -1, and systemSize asks.
+    int64_t sizeWhenOpened = -1;
 };
 
 // Opens an existing file for reading, or creates or truncates one for

@@ -26,7 +26,8 @@ public:
     virtual size_t read(void* buffer, size_t itemSize, size_t count) = 0;
     // Writes all `count` items or throws a QuorException*.
     virtual void write(const void* buffer, size_t itemSize, size_t count) = 0;
-    // The size in bytes when known in advance (a regular file), else -1.
+    // The size in bytes when known in advance (a regular file; one opened
+    // for reading gives its size when opened), else -1.
     virtual int64_t size() { return -1; }
 };
 
