@@ -36,6 +36,7 @@ struct ListCase {
     const char* what;
     Files files;       // what the folder holds before the run, the list included
     std::string list;  // the list file's text
+    Files links = {};  // symbolic links made before the run: name, target
 };
 
 std::vector<ListCase> listCases(bool withMany) {
@@ -64,6 +65,16 @@ std::vector<ListCase> listCases(bool withMany) {
     };
     // The list is list.txt in the folder; "a list naming its own output"
     // lists list.rbf, whose derived output is list.txt.
+#ifndef _WIN32
+    // x.rbf is x.txt under another name; y.txt names w.txt, which the line
+    // before it makes.
+    cases.push_back({"an output that is its input under another name",
+                     {{"a.txt", kGoodText}, {"x.txt", kGoodText}},
+                     "a.txt\nx.txt\na.txt\n",
+                     {{"x.rbf", "x.txt"}}});
+    cases.push_back(
+        {"an input that an earlier line makes, by a link", {{"w.rbf", goodRbf(7)}}, "w.rbf\ny.txt\n", {{"y.txt", "w.txt"}}});
+#endif
     if (!withMany) return cases;
     Files many;
     std::string list;
@@ -94,6 +105,7 @@ Seen runCase(const ListCase& c, const std::vector<std::string>& args) {
         fs::create_directories((dir / name).parent_path());
         std::ofstream(dir / name, std::ios::binary) << bytes;
     }
+    for (const auto& [name, target] : c.links) fs::create_symlink(target, dir / name);
     std::ofstream(dir / "list.txt", std::ios::binary) << c.list;
     std::vector<std::string> all = args;
     all.insert(all.end(), {"-L", "-i", "list.txt"});

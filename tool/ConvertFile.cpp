@@ -55,8 +55,8 @@ void reportInputNotOpened(const QuorString& inputPath) {
     errorPrint(u"Cannot open input file '%s'\n", shown(inputPath));
 }
 
-std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName) {
-    if (wouldOverwriteSource(inputPath, outputName)) return nullptr;
+std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent) {
+    if (!knownAbsent && wouldOverwriteSource(inputPath, outputName)) return nullptr;
     std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenWrite));
     if (!output) errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
     return output;

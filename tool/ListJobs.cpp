@@ -69,12 +69,16 @@ struct ListJob {
     QuorString name;
     QuorString outputName;
     FileKey output;
+    // The output did not exist when its key was made, and no file before it
+    // in flight writes it, so it does not exist when committed either.
+    bool outputAbsent = false;
     uint64_t share = 0;  // the most input bytes it may hold in memory
 
     Direction direction{};
     bool opened = false;    // the input opened
     bool tooLarge = false;  // the input is larger than the share: converted alone, when committed
-    MemoryFile converted;  // the whole output, or as much as was made before an error
+    // The whole output, or as much as was made before an error.
+    std::unique_ptr<MemoryFile> converted;
     RbfStatistics stats;
     QuorException* error = nullptr;  // owned
     bool outOfMemory = false;
@@ -98,7 +102,7 @@ void convertJob(ListJob& job) {
             job.tooLarge = true;
             return;
         }
-        convertOpened(job.direction, input.get(), &job.converted, job.stats);
+        convertOpened(job.direction, input.get(), job.converted.get(), job.stats);
     } catch (QuorException* e) {
         job.error = e;
     } catch (const std::bad_alloc&) {
@@ -106,8 +110,10 @@ void convertJob(ListJob& job) {
     }
 }
 
-// The worker threads and the queue of jobs waiting for one. Destroying it
-// stops the workers: jobs not yet started are left undone.
+// The worker threads and the queue of jobs waiting for one. The committing
+// thread converts waiting jobs itself rather than sleep, so that with N jobs
+// at once it runs N-1 workers. Destroying it stops the workers: jobs not yet
+// started are left undone.
 class ListWorkers {
 public:
     explicit ListWorkers(uint32_t count) {
@@ -132,30 +138,39 @@ public:
         wake_.notify_one();
     }
 
-    // Waits until the worker is done with `job`.
-    void waitFor(ListJob* job) {
+    // Returns once `job` is converted, converting waiting jobs meanwhile:
+    // `job` itself first when no worker has started it (the queue is in
+    // list order and `job` is the oldest in flight).
+    void finish(ListJob* job) {
         std::unique_lock<std::mutex> guard(lock_);
-        finished_.wait(guard, [job] { return job->done; });
+        while (!job->done) {
+            if (waiting_.empty()) {
+                finished_.wait(guard);
+                continue;
+            }
+            runFirstWaiting(guard);
+        }
     }
 
 private:
     void work() {
+        std::unique_lock<std::mutex> guard(lock_);
         for (;;) {
-            ListJob* job;
-            {
-                std::unique_lock<std::mutex> guard(lock_);
-                wake_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
-                if (stopping_) return;
-                job = waiting_.front();
-                waiting_.pop_front();
-            }
-            convertJob(*job);
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                job->done = true;
-            }
+            wake_.wait(guard, [this] { return stopping_ || !waiting_.empty(); });
+            if (stopping_) return;
+            runFirstWaiting(guard);
             finished_.notify_one();  // only the committing thread waits
         }
+    }
+
+    // Takes the first waiting job and converts it with the lock released.
+    void runFirstWaiting(std::unique_lock<std::mutex>& guard) {
+        ListJob* job = waiting_.front();
+        waiting_.pop_front();
+        guard.unlock();
+        convertJob(*job);
+        guard.lock();
+        job->done = true;
     }
 
     std::mutex lock_;
@@ -181,14 +196,14 @@ void commit(ListJob& job, ListTally& tally) {
         ++tally.failed;
         return;
     }
-    std::unique_ptr<IFile> output = openOutput(job.name, job.outputName);
+    std::unique_ptr<IFile> output = openOutput(job.name, job.outputName, job.outputAbsent);
     if (!output) {
         ++tally.failed;
         return;
     }
     announceConversion(job.direction);
     try {
-        const std::string& bytes = job.converted.written();
+        const std::string& bytes = job.converted->written();
         if (!bytes.empty()) output->write(bytes.data(), 1, bytes.size());
         if (job.outOfMemory) throw std::bad_alloc();
         if (job.error) {
@@ -206,21 +221,35 @@ void commit(ListJob& job, ListTally& tally) {
     }
 }
 
+using Jobs = std::deque<std::unique_ptr<ListJob>>;
+
+// Whether a file in flight writes the file that `key` names.
+bool anySameFile(const Jobs& jobs, const FileKey& key) {
+    for (const std::unique_ptr<ListJob>& job : jobs)
+        if (job->output.sameFile(key)) return true;
+    return false;
+}
+
 }  // namespace
 
-void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally) {
+void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
     // Declared first, so that the workers have stopped before the jobs go.
-    std::deque<std::unique_ptr<ListJob>> inFlight;
-    ListWorkers workers(workerCount);
-    const size_t maxInFlight = size_t(workerCount) * kJobsPerWorker;
+    Jobs inFlight;
+    // This thread converts too when it would otherwise wait.
+    ListWorkers workers(jobs - 1);
+    const size_t maxInFlight = size_t(jobs) * kInFlightPerJob;
     // Each file in flight may hold its share of the budget.
     const uint64_t share = kListBudgetBytes / maxInFlight;
     FileKeys keys;
+    // Output memory goes from file to file, rather than back to the heap.
+    std::vector<std::unique_ptr<MemoryFile>> spare;
 
     auto commitFirst = [&] {
         ListJob& job = *inFlight.front();
-        workers.waitFor(&job);
+        workers.finish(&job);
         commit(job, tally);
+        job.converted->clearWritten();
+        spare.push_back(std::move(job.converted));
         inFlight.pop_front();
     };
     auto commitAll = [&] {
@@ -230,17 +259,22 @@ void runListOnWorkers(LineReader& reader, uint32_t workerCount, ListTally& tally
     QuorString name;
     while (nextListedName(reader, name)) {
         // Its input must be read after any file in flight that writes it.
+        // One that does not exist yet may be such a file under another name
+        // (a link to it), so it waits too.
         if (!inFlight.empty()) {
             FileKey input = keys.of(name);
-            for (const std::unique_ptr<ListJob>& job : inFlight) {
-                if (!job->output.sameFile(input)) continue;
-                commitAll();
-                break;
-            }
+            if (!input.exists || anySameFile(inFlight, input)) commitAll();
         }
         QuorString outputName = deriveOutputName(name, gConverterOptions.json);
         auto job = std::make_unique<ListJob>(name, outputName, keys.of(outputName));
+        job->outputAbsent = !job->output.exists && !anySameFile(inFlight, job->output);
         job->share = share;
+        if (spare.empty()) {
+            job->converted = std::make_unique<MemoryFile>();
+        } else {
+            job->converted = std::move(spare.back());
+            spare.pop_back();
+        }
         job->direction = directionOf(name, job->outputName);
         while (inFlight.size() >= maxInFlight) commitFirst();
         workers.add(job.get());

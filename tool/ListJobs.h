@@ -4,8 +4,9 @@
 //
 // Only the committing thread opens outputs and prints, and it does so in
 // list order, so the outputs, the two streams and the exit code are those of
-// one file at a time. A worker opens and reads only its input and writes
-// only to memory. Where that could differ from one file at a time, the files
+// one file at a time. A conversion in flight (on a worker, or on the
+// committing thread while it waits) opens and reads only its input and
+// writes only to memory. Where that could differ from one file at a time, the files
 // in flight are committed first: an input that is the output of a file in
 // flight is handed out only once they are; a file larger than its share of
 // the memory budget is converted, when its turn comes, as one file at a time
@@ -16,10 +17,10 @@
 
 #include "tool/LineReader.h"
 
-// Files in flight are bounded by count (kJobsPerWorker for each worker),
+// Files in flight are bounded by count (kInFlightPerJob for each job),
 // and each holds in memory an input of at most its share of
 // kListBudgetBytes, with what it converts to.
-inline constexpr uint32_t kJobsPerWorker = 4;
+inline constexpr uint32_t kInFlightPerJob = 4;
 inline constexpr uint64_t kListBudgetBytes = uint64_t(32) << 20;
 
 struct ListTally {
@@ -27,8 +28,9 @@ struct ListTally {
     int64_t failed = 0;
 };
 
-// Converts every file that `reader` names with `workers` threads besides
-// this one. A conversion that fails ends the run (its QuorException* passes
+// Converts every file that `reader` names, up to `jobs` at once: on
+// `jobs` - 1 worker threads and on this one while it waits for the next file
+// to commit. A conversion that fails ends the run (its QuorException* passes
 // up, the files after it untouched) unless keeping going, when it is
 // reported and counted.
-void runListOnWorkers(LineReader& reader, uint32_t workers, ListTally& tally);
+void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally);

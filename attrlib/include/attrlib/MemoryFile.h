@@ -18,6 +18,8 @@ public:
     int64_t size() override { return static_cast<int64_t>(input_.size()); }
 
     const std::string& written() const { return output_; }
+    // Empties what was written, keeping the memory for the next writes.
+    void clearWritten() { output_.clear(); }
 
 private:
     std::string_view input_;
