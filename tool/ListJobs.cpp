@@ -241,15 +241,18 @@ void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
     // Each file in flight may hold its share of the budget.
     const uint64_t share = kListBudgetBytes / maxInFlight;
     FileKeys keys;
-    // Output memory goes from file to file, rather than back to the heap.
+    // Output memory goes from file to file rather than back to the heap,
+    // unless a file's output grew past the share.
     std::vector<std::unique_ptr<MemoryFile>> spare;
 
     auto commitFirst = [&] {
         ListJob& job = *inFlight.front();
         workers.finish(&job);
         commit(job, tally);
-        job.converted->clearWritten();
-        spare.push_back(std::move(job.converted));
+        if (job.converted->written().capacity() <= share) {
+            job.converted->clearWritten();
+            spare.push_back(std::move(job.converted));
+        }
         inFlight.pop_front();
     };
     auto commitAll = [&] {
