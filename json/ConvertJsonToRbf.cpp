@@ -1,12 +1,13 @@
 #include "json/ConvertJsonToRbf.h"
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "attrlib/ConverterRecords.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
+#include "attrlib/WholeFile.h"
 #include "json/JsonHandler.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
@@ -19,18 +20,9 @@ namespace {
 constexpr unsigned kParseFlags =
     rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseValidateEncodingFlag;
 
-std::string readAll(IFile* input) {
-    std::string text;
-    int64_t size = input->size();
-    if (size > 0) text.reserve(size_t(size));
-    char block[65536];
-    while (size_t n = input->read(block, 1, sizeof block)) text.append(block, n);
-    return text;
-}
-
 // Line and column (both from 1) of `offset`; the column counts characters,
 // each UTF-8 sequence as one.
-[[noreturn]] void raiseAt(const std::string& text, size_t offset, const QuorString& reason) {
+[[noreturn]] void raiseAt(std::string_view text, size_t offset, const QuorString& reason) {
     int64_t line = 1, column = 1;
     for (size_t i = 0; i < offset && i < text.size(); ++i) {
         uint8_t b = uint8_t(text[i]);
@@ -48,7 +40,8 @@ std::string readAll(IFile* input) {
 }  // namespace
 
 RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings) {
-    std::string text = readAll(input);
+    WholeFile whole(input);
+    std::string_view text = whole.view();
     size_t start = 0;
     // An editor's UTF-8 mark is skipped, as the text reader does; a UTF-16
     // mark is better named than shown as an invalid value.
@@ -62,10 +55,10 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettin
     if (!settings.cacheData) writer->setCachingEnabled(false);
     writer->initialise();
 
-    rapidjson::StringStream stream(text.c_str() + start);
+    rapidjson::StringStream stream(text.data() + start);
     JsonHandler handler;
     handler.builder = writer.get();
-    handler.text = text.c_str();
+    handler.text = text.data();
     handler.cursor = &stream.src_;
     rapidjson::Reader reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
@@ -74,7 +67,7 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettin
         raiseAt(text, start + result.Offset(), QuorString::fromUtf8(rapidjson::GetParseError_En(result.Code())));
     }
     // The reader stops at a NUL byte as at the end.
-    size_t stop = size_t(stream.src_ - text.c_str());
+    size_t stop = size_t(stream.src_ - text.data());
     if (stop < text.size()) raiseAt(text, stop, u"A NUL byte cannot appear in JSON text");
 
     writeInLayout(*writer, output, settings.altLayout);

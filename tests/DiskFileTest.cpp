@@ -1,6 +1,6 @@
 // Files on disk as QuorOpenFile hands them out: the 64 KB blocks beneath
 // small and large calls, closing, open failures, and names the system must
-// get exactly.
+// get exactly; and whole files read into memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "attrlib/IFile.h"
+#include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
+#include "attrlib/WholeFile.h"
 #include "tests/TempDir.h"
+#include "tests/TrickleFile.h"
 
 namespace {
 
@@ -173,3 +176,43 @@ TEST_F(DiskFile, NonAsciiNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file whose size, taken in advance, is wrong by the time it is read.
+class MisSizedFile : public TrickleFile {
+public:
+    MisSizedFile(std::string_view bytes, int64_t claimed) : TrickleFile(bytes, 1 << 20), claimed_(claimed) {}
+    int64_t size() override { return claimed_; }
+
+private:
+    int64_t claimed_;
+};
+
+void expectWhole(IFile* file, const std::string& bytes) {
+    WholeFile whole(file);
+    EXPECT_TRUE(whole.view() == bytes);
+    EXPECT_EQ(whole.data()[whole.size()], '\0');
+}
+
+}  // namespace
+
+TEST(WholeFile, EverySizeWhetherItsSizeIsKnownOrNot) {
+    for (size_t n : {0, 1, 65535, 65536, 65537, 200000}) {
+        SCOPED_TRACE(n);
+        std::string bytes = pattern(n);
+        MemoryFile known(bytes);
+        TrickleFile piecewise(bytes, 4096);
+        MisSizedFile grown(bytes, int64_t(n / 2)), shrunk(bytes, int64_t(n + 10));
+        for (IFile* file : std::initializer_list<IFile*>{&known, &piecewise, &grown, &shrunk}) expectWhole(file, bytes);
+    }
+}
+
+TEST_F(DiskFile, AWholeFileFromWhereItStands) {
+    std::string bytes = pattern(300000);
+    std::ofstream(dir / "whole.bin", std::ios::binary) << bytes;
+    std::unique_ptr<IFile> file(QuorOpenFile(path("whole.bin"), eFileOpenRead));
+    char first[10];
+    ASSERT_EQ(file->read(first, 1, sizeof first), sizeof first);
+    expectWhole(file.get(), bytes.substr(sizeof first));
+}
