@@ -72,8 +72,10 @@ std::vector<ListCase> listCases(bool withMany) {
                      {{"a.txt", kGoodText}, {"x.txt", kGoodText}},
                      "a.txt\nx.txt\na.txt\n",
                      {{"x.rbf", "x.txt"}}});
-    cases.push_back(
-        {"an input that an earlier line makes, by a link", {{"w.rbf", goodRbf(7)}}, "w.rbf\ny.txt\n", {{"y.txt", "w.txt"}}});
+    cases.push_back({"an input that an earlier line makes, by a link",
+                     {{"w.rbf", goodRbf(7)}},
+                     "w.rbf\ny.txt\n",
+                     {{"y.txt", "w.txt"}}});
 #endif
     if (!withMany) return cases;
     Files many;

@@ -64,7 +64,8 @@ private:
 };
 
 // One listed file. The committing thread fills the first part and reads the
-// rest once `done` is set (under the queue's lock); the worker fills the rest.
+// rest once `done` is set (under the queue's lock); the thread that converts
+// it fills the rest.
 struct ListJob {
     QuorString name;
     QuorString outputName;
@@ -91,8 +92,9 @@ struct ListJob {
     ListJob& operator=(const ListJob&) = delete;
 };
 
-// Runs on a worker: opens the input (its name was checked against the
-// outputs in flight), and converts it into memory unless it is too large.
+// Runs on a worker, or on the committing thread while it waits: opens the
+// input (its name was checked against the outputs in flight), and converts
+// it into memory unless it is too large.
 void convertJob(ListJob& job) {
     try {
         std::unique_ptr<IFile> input(QuorOpenFileNoThrow(job.name, eFileOpenRead));
