@@ -117,10 +117,16 @@ private:
     }
 
     size_t rawRead(unsigned char* out, size_t count) {
+        if (atKnownEnd_) return 0;
         size_t got = 0;
         QuorString reason;
         if (!systemRead(file_, out, count, got, reason))
             throw new QuorException(nullptr, u"Cannot read file '%s': %s", path_, reason);
+        // A regular file that has given every byte it held when opened, the
+        // last of them in fewer than asked for, is at its end: the read that
+        // would only say so is saved (one per small file in a list).
+        fromSystem_ += got;
+        atKnownEnd_ = got < count && file_.sizeWhenOpened > 0 && fromSystem_ == uint64_t(file_.sizeWhenOpened);
         return got;
     }
 
@@ -145,6 +151,8 @@ private:
     std::unique_ptr<unsigned char, GiveBlock> block_;
     size_t used_ = 0;  // writing: bytes held; reading: bytes handed out
     size_t have_ = 0;  // reading: bytes in the block
+    uint64_t fromSystem_ = 0;  // reading: bytes the system has given
+    bool atKnownEnd_ = false;
 };
 
 IFile* openFile(const QuorString& path, int mode, QuorString& reason) {

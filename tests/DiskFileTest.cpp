@@ -216,3 +216,20 @@ TEST_F(DiskFile, AWholeFileFromWhereItStands) {
     ASSERT_EQ(file->read(first, 1, sizeof first), sizeof first);
     expectWhole(file.get(), bytes.substr(sizeof first));
 }
+
+// The size taken at opening ends a read early only when the file really
+// stopped there; a file that grew since is read to its new end.
+TEST_F(DiskFile, AFileThatGrowsAfterOpeningIsReadToItsEnd) {
+    for (size_t grown : {size_t(0), size_t(10), size_t(100000)}) {
+        SCOPED_TRACE(grown);
+        std::string bytes = pattern(5000 + grown);
+        std::ofstream(dir / "grows.txt", std::ios::binary) << bytes.substr(0, 5000);
+        std::unique_ptr<IFile> file(QuorOpenFile(path("grows.txt"), eFileOpenRead));
+        std::ofstream(dir / "grows.txt", std::ios::binary | std::ios::app) << bytes.substr(5000);
+        std::string read;
+        char piece[3000];
+        while (size_t n = file->read(piece, 1, sizeof piece)) read.append(piece, n);
+        EXPECT_TRUE(read == bytes);
+        EXPECT_EQ(file->read(piece, 1, sizeof piece), 0u);
+    }
+}
