@@ -8,18 +8,13 @@
 
 namespace {
 
-template <size_t N>
-void writeLiteral(OutputBuffer& out, const char (&text)[N]) {
-    out.write(text, N - 1);
-}
-
 constexpr char kSpaces[] = "                                                                ";
 
 }  // namespace
 
 void JsonWriter::writeDocument(IAttributeTable* root) {
     writeTable(root);
-    writeLiteral(out, "\n");
+    out.writeLiteral("\n");
 }
 
 void JsonWriter::writeIndent() {
@@ -34,20 +29,20 @@ void JsonWriter::writeIndent() {
 void JsonWriter::writeTable(IAttributeTable* table) {
     uint32_t n = table->getChildCount();
     if (n == 0) {
-        writeLiteral(out, "{}");
+        out.writeLiteral("{}");
         return;
     }
-    writeLiteral(out, "{\n");
+    out.writeLiteral("{\n");
     ++depth;
     for (uint32_t i = 0; i < n; ++i) {
-        if (i) writeLiteral(out, ",\n");
+        if (i) out.writeLiteral(",\n");
         std::unique_ptr<IAttributeValue> child(table->getChild(i));
         writeEntry(child.get());
     }
     --depth;
-    writeLiteral(out, "\n");
+    out.writeLiteral("\n");
     writeIndent();
-    writeLiteral(out, "}");
+    out.writeLiteral("}");
 }
 
 void JsonWriter::writeEntry(IAttributeValue* value) {
@@ -59,7 +54,7 @@ void JsonWriter::writeEntry(IAttributeValue* value) {
     if (type > eAttributeInteger) refuseType(std::string_view(key, keyLength), type);
     writeIndent();
     writeJsonString(out, key, keyLength);
-    writeLiteral(out, ": ");
+    out.writeLiteral(": ");
     switch (type) {
         case eAttributeString: {
             uint32_t length = 0;
@@ -69,9 +64,9 @@ void JsonWriter::writeEntry(IAttributeValue* value) {
         }
         case eAttributeBoolean:
             if (value->getValueBoolean())
-                writeLiteral(out, "true");
+                out.writeLiteral("true");
             else
-                writeLiteral(out, "false");
+                out.writeLiteral("false");
             break;
         case eAttributeTable: {
             std::unique_ptr<IAttributeTable> table(value->getValueTable());

@@ -4,6 +4,7 @@
 // of 1024.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -31,6 +32,11 @@ struct OutputBuffer {
             return;
         }
         writeSlow(static_cast<const uint8_t*>(bytes), count);
+    }
+    // A string literal, without its NUL.
+    template <size_t N>
+    void writeLiteral(const char (&text)[N]) {
+        write(text, N - 1);
     }
     // Narrows each 16-bit unit to one byte: above 0xFF gives '?', CR and LF
     // give a space, anything else keeps its low byte. Never bypasses.

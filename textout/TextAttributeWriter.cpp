@@ -6,18 +6,9 @@
 #include "attrlib/UcsFile.h"
 #include "textout/FloatText.h"
 
-namespace {
-
-template <size_t N>
-void writeLiteral(OutputBuffer& out, const char (&text)[N]) {
-    out.write(text, N - 1);
-}
-
-}  // namespace
-
 TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
     : out(output), settings(settings) {
-    writeLiteral(out, "-- Made by Halvane\r\n");
+    out.writeLiteral("-- Made by Halvane\r\n");
 }
 
 // The guide goes first; `out` then flushes as the members are destroyed.
@@ -36,7 +27,7 @@ void TextAttributeWriter::writeIndent() {
 
 void TextAttributeWriter::writeTable(IAttributeTable* table) {
     uint32_t n = table->getChildCount();
-    writeLiteral(out, "{\r\n");
+    out.writeLiteral("{\r\n");
     indent += indentStep;
     for (uint32_t i = 0; i < n; ++i) {
         std::unique_ptr<IAttributeValue> child(table->getChild(i));
@@ -45,7 +36,7 @@ void TextAttributeWriter::writeTable(IAttributeTable* table) {
     indent -= indentStep;
     if (indent < 0) indent = 0;
     writeIndent();
-    writeLiteral(out, "};\r\n");
+    out.writeLiteral("};\r\n");
 }
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
@@ -55,14 +46,14 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     const char* key = value->getNameText(keyLength);
     writeIndent();
     out.write(key, keyLength);
-    writeLiteral(out, ": ");
+    out.writeLiteral(": ");
     switch (value->getType()) {
         case eAttributeString: writeString(value); break;
         case eAttributeBoolean:
             if (value->getValueBoolean())
-                writeLiteral(out, "true;\r\n");
+                out.writeLiteral("true;\r\n");
             else
-                writeLiteral(out, "false;\r\n");
+                out.writeLiteral("false;\r\n");
             break;
         case eAttributeTable: {
             std::unique_ptr<IAttributeTable> table(value->getValueTable());
@@ -77,25 +68,25 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
             break;
         }
         case eAttributeInteger: writeInteger(value->getValueInteger()); break;
-        default: writeLiteral(out, "?;\r\n"); break;
+        default: out.writeLiteral("?;\r\n"); break;
     }
 }
 
 // Every double quote is written twice; all other bytes once, unchanged.
 void TextAttributeWriter::writeString(IAttributeValue* value) {
-    writeLiteral(out, "\"");
+    out.writeLiteral("\"");
     uint32_t len = 0;
     const char* p = value->getValueString(len);
     for (uint32_t i = 0; i < len; ++i) {
         if (p[i] != '"') continue;
         out.write(p, i);
-        writeLiteral(out, "\"");
+        out.writeLiteral("\"");
         p += i;
         len -= i;
         i = 0;  // the quote now starts the rest; scanning goes on after it
     }
     out.write(p, len);
-    writeLiteral(out, "\";\r\n");
+    out.writeLiteral("\";\r\n");
 }
 
 void TextAttributeWriter::writeInteger(int32_t x) {
@@ -111,8 +102,8 @@ void TextAttributeWriter::writeInteger(int32_t x) {
     *end++ = ';';
     out.write(scratch, static_cast<uint32_t>(end - scratch));
     if (text) {
-        writeLiteral(out, " -- ");
+        out.writeLiteral(" -- ");
         out.writeWide(text->getCharacters(), text->length());
     }
-    writeLiteral(out, "\r\n");
+    out.writeLiteral("\r\n");
 }

@@ -40,14 +40,11 @@ void echoListedName(const QuorString& name) {
 void convertListedFile(const QuorString& name, ListTally& tally) {
     echoListedName(name);
     bool converted = false;
-    if (!gConverterOptions.keepGoing) {
+    try {
         converted = convertFile(name, gConverterOptions.outputPath, false);
-    } else {
-        try {
-            converted = convertFile(name, gConverterOptions.outputPath, false);
-        } catch (QuorException* e) {
-            reportFatal(e);
-        }
+    } catch (QuorException* e) {
+        if (!gConverterOptions.keepGoing) throw;
+        reportFatal(e);
     }
     ++(converted ? tally.converted : tally.failed);
 }

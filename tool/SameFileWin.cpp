@@ -2,7 +2,6 @@
 // reports.
 #include "tool/SameFile.h"
 
-
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
