@@ -13,13 +13,7 @@
 namespace {
 
 std::string describeJson(std::string_view json) {
-    try {
-        return describeRbf(jsonToRbf(json));
-    } catch (QuorException* e) {
-        std::string message = "error: " + e->message.toUtf8();
-        delete e;
-        return message;
-    }
+    return describeConverted([&] { return jsonToRbf(json); });
 }
 
 TEST(JsonReading, ValuesBecomeThisTree) {

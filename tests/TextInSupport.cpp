@@ -23,12 +23,16 @@ std::string describeRbf(const std::string& rbf, bool sorted) {
     return dumpTree(*root);
 }
 
-std::string describeText(std::string_view text) {
+std::string describeConverted(const std::function<std::string()>& convert) {
     try {
-        return describeRbf(textToRbf(text));
+        return describeRbf(convert());
     } catch (QuorException* e) {
         std::string message = "error: " + e->message.toUtf8();
         delete e;
         return message;
     }
+}
+
+std::string describeText(std::string_view text) {
+    return describeConverted([&] { return textToRbf(text); });
 }

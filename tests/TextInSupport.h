@@ -2,6 +2,7 @@
 // at the tree that the RBF file holds.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ std::string textToRbf(std::string_view text, const RbfWriteSettings& settings = 
 // `sorted`.
 std::string describeRbf(const std::string& rbf, bool sorted = false);
 
-// describeRbf(textToRbf(text)), or "error: " and the message when the
-// conversion throws.
+// describeRbf of the RBF bytes that `convert` makes, or "error: " and the
+// message when it throws.
+std::string describeConverted(const std::function<std::string()>& convert);
+
+// describeConverted of textToRbf(text).
 std::string describeText(std::string_view text);
