@@ -5,30 +5,28 @@
 #include <cstring>
 #include <memory>
 
+#include "attrlib/FileBlock.h"
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
-#include "attrlib/Recycler.h"
+#include "attrlib/ReplacingOutput.h"
 #include "attrlib/SystemFile.h"
 
 namespace {
 
-constexpr size_t kBlock = 64 * 1024;
-// A list of files opens and closes an input and an output per entry. Their
-// blocks are kept for the next ones: freeing them each time made the heap
-// shrink and grow again per file, and fresh pages are dear.
-using BlockRecycler = Recycler<kBlock, 2>;
-
-struct GiveBlock {
-    void operator()(unsigned char* block) const { BlockRecycler::give(block); }
-};
+constexpr size_t kBlock = kFileBlock;
 
 class BufferedFile final : public IFile {
 public:
     BufferedFile(SystemFile file, const QuorString& path, bool writing)
-        : file_(file), path_(path), writing_(writing), block_(static_cast<unsigned char*>(BlockRecycler::take())) {}
+        : file_(file), path_(path), writing_(writing), block_(takeFileBlock()) {}
+    // An output that takes its name only when closed without error.
+    BufferedFile(std::unique_ptr<ReplacingOutput> replacing, const QuorString& path)
+        : file_{-1}, path_(path), writing_(true), block_(takeFileBlock()), replacing_(std::move(replacing)) {}
 
     ~BufferedFile() override {
-        if (!open_) return;
+        // Released without close(): a replacing output is given up, and the
+        // old file stays as it was.
+        if (!open_ || replacing_) return;
         if (writing_) {
             try {
                 drain();
@@ -43,6 +41,11 @@ public:
     void close() override {
         if (!open_) return;
         open_ = false;
+        if (replacing_) {
+            drain();
+            replacing_->commit();
+            return;
+        }
         if (writing_) {
             try {
                 drain();
@@ -97,7 +100,7 @@ public:
     }
 
     int64_t size() override {
-        if (!open_) return -1;
+        if (!open_ || replacing_) return -1;
         if (!writing_ && file_.sizeWhenOpened >= 0) return file_.sizeWhenOpened;
         return systemSize(file_);
     }
@@ -131,6 +134,10 @@ private:
     }
 
     void rawWrite(const unsigned char* in, size_t n) {
+        if (replacing_) {
+            replacing_->write(in, n);
+            return;
+        }
         QuorString reason;
         if (!systemWrite(file_, in, n, reason))
             throw new QuorException(nullptr, u"Cannot write file '%s': %s", path_, reason);
@@ -148,14 +155,20 @@ private:
     QuorString path_;
     bool writing_;
     bool open_ = true;
-    std::unique_ptr<unsigned char, GiveBlock> block_;
-    size_t used_ = 0;  // writing: bytes held; reading: bytes handed out
-    size_t have_ = 0;  // reading: bytes in the block
+    FileBlock block_;
+    size_t used_ = 0;          // writing: bytes held; reading: bytes handed out
+    size_t have_ = 0;          // reading: bytes in the block
     uint64_t fromSystem_ = 0;  // reading: bytes the system has given
     bool atKnownEnd_ = false;
+    std::unique_ptr<ReplacingOutput> replacing_;
 };
 
 IFile* openFile(const QuorString& path, int mode, QuorString& reason) {
+    if (mode == eFileOpenReplace) {
+        auto replacing = std::make_unique<ReplacingOutput>(path);
+        if (!replacing->open(reason)) return nullptr;
+        return new BufferedFile(std::move(replacing), path);
+    }
     if (mode != eFileOpenRead && mode != eFileOpenWrite) {
         reason = u"Invalid open mode";
         return nullptr;

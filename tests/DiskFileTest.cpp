@@ -138,7 +138,7 @@ TEST_F(DiskFile, WhatCannotOpen) {
     EXPECT_EQ(QuorOpenFileNoThrow(path("folder"), eFileOpenRead), nullptr);
     EXPECT_EQ(QuorOpenFileNoThrow(path("folder"), eFileOpenWrite), nullptr);
     EXPECT_EQ(QuorOpenFileNoThrow(path("none/x.txt"), eFileOpenWrite), nullptr);
-    EXPECT_EQ(QuorOpenFileNoThrow(path("mode.txt"), 2), nullptr);
+    EXPECT_EQ(QuorOpenFileNoThrow(path("mode.txt"), 3), nullptr);
     EXPECT_FALSE(fs::exists(dir / "mode.txt"));
 
     QuorString missing = path("missing.txt");

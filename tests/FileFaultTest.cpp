@@ -194,13 +194,13 @@ TEST_F(FileFault, ReadErrorAfterOpening) {
     EXPECT_EQ(rbf.status, 246);
     EXPECT_EQ(rbf.err.substr(0, kLoadFailed.size()), kLoadFailed);
     EXPECT_NE(rbf.err.find("Cannot read file 'memory.rbf'"), std::string::npos) << rbf.err;
-    EXPECT_EQ(get("from-rbf.txt"), "");
+    EXPECT_FALSE(has("from-rbf.txt"));
 
     ToolRun text = run({"-i", "memory.txt", "-o", "from-text.rbf"});
     EXPECT_EQ(text.status, 246);
     EXPECT_EQ(text.err.substr(0, kFatal.size()), kFatal);
     EXPECT_NE(text.err.find("Cannot read file 'memory.txt'"), std::string::npos) << text.err;
-    EXPECT_EQ(get("from-text.rbf"), "");
+    EXPECT_FALSE(has("from-text.rbf"));
 }
 
 TEST_F(FileFault, FullDeviceInBothDirections) {

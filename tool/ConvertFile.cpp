@@ -19,9 +19,10 @@ namespace {
 
 QuorString shown(const QuorString& name) { return shownName(name, gConverterOptions.errorsToTerminal); }
 
-// Opening the output truncates it, so it must be neither a file being read
-// (the input, the loaded UCS table) nor the list being worked through. Most
-// outputs do not exist yet, and one look at the output settles those.
+// The output replaces its old file when complete, so it must be neither a
+// file being read (the input, the loaded UCS table) nor the list being
+// worked through. Most outputs do not exist yet, and one look at the output
+// settles those.
 bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName) {
     FileIdentity output, source;
     if (!identifyFile(outputName, output)) return false;
@@ -57,7 +58,7 @@ void reportInputNotOpened(const QuorString& inputPath) {
 
 std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent) {
     if (!knownAbsent && wouldOverwriteSource(inputPath, outputName)) return nullptr;
-    std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenWrite));
+    std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenReplace));
     if (!output) errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
     return output;
 }

@@ -4,6 +4,7 @@
 
 #include "attrlib/QuorString.h"
 #include "tool/Driver.h"
+#include "tool/Interrupts.h"
 
 int main(int argc, char** argv) {
     std::vector<QuorString> wide;
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) wide.push_back(QuorString::fromUtf8(argv[i]));
     std::vector<const char16_t*> args;
     for (const QuorString& w : wide) args.push_back(w.getCharacters());
+    keepOutputsOnInterrupt();
     return halvaneMain(argc, args.data());
 }

@@ -7,6 +7,7 @@
 #include "attrlib/QuorString.h"
 #include "attrlib/Win32Text.h"
 #include "tool/Driver.h"
+#include "tool/Interrupts.h"
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<QuorString> wide;
@@ -14,5 +15,6 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < argc; ++i) wide.push_back(fromWin32(argv[i], std::wcslen(argv[i])));
     std::vector<const char16_t*> args;
     for (const QuorString& w : wide) args.push_back(w.getCharacters());
+    keepOutputsOnInterrupt();
     return halvaneMain(argc, args.data());
 }

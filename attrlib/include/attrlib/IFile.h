@@ -10,6 +10,14 @@
 enum eFileOpenMode {
     eFileOpenRead = 0,   // read an existing file
     eFileOpenWrite = 1,  // write, creating or truncating the file
+    // Write a new file that takes the name only when close() succeeds. Until
+    // then, and when the file is deleted without close() or close() throws,
+    // the file that had the name is as it was (or there is none) and no new
+    // file is left. A symbolic link keeps leading to the new file; a device
+    // or FIFO is written as it is; an output whose bytes would not change is
+    // not rewritten, only its modification time set. A folder that lets no
+    // file be created in it has an existing file written in place.
+    eFileOpenReplace = 2,
 };
 
 class IFile {
@@ -43,3 +51,9 @@ IFile* QuorOpenStandardStream(eFileOpenMode mode);
 // The same, returning null instead of throwing.
 IFile* QuorOpenFileNoThrow(const QuorString& path, eFileOpenMode mode);
 IFile* QuorOpenFileNoThrow(const QuorString& path, int mode);
+
+// Removes the new files of every replacing output still open, for a process
+// that is about to end: its old outputs stay as they were. From then on no
+// replacing output opens or takes its name. Safe from any thread, but not
+// from a signal handler: call it from a thread that waits for the signal.
+void QuorAbandonReplacements();
