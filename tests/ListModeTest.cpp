@@ -41,13 +41,15 @@ struct ListCase {
 
 std::vector<ListCase> listCases(bool withMany) {
     std::vector<ListCase> cases = {
-        {"good files both ways", {{"a.txt", kGoodText}, {"b.rbf", goodRbf(2)}, {"c.txt", kGoodText}},
+        {"good files both ways",
+         {{"a.txt", kGoodText}, {"b.rbf", goodRbf(2)}, {"c.txt", kGoodText}},
          "a.txt\nb.rbf\n\n  c.txt  \r\n"},
         {"missing files", {{"a.txt", kGoodText}}, "missing.txt\na.txt\nmissing.rbf\n"},
         {"a broken file in the middle",
          {{"a.txt", kGoodText}, {"bad.txt", kBadText}, {"c.txt", kGoodText}, {"c.rbf", "old c"}},
          "a.txt\nbad.txt\nc.txt\n"},
-        {"a broken RBF file", {{"a.rbf", goodRbf(1)}, {"bad.rbf", "RBF\x1A"}, {"c.rbf", goodRbf(3)}},
+        {"a broken RBF file",
+         {{"a.rbf", goodRbf(1)}, {"bad.rbf", "RBF\x1A"}, {"c.rbf", goodRbf(3)}},
          "a.rbf\nbad.rbf\nc.rbf\n"},
         {"a failure at the last name", {{"a.txt", kGoodText}, {"bad.txt", kBadText}}, "a.txt\nbad.txt"},
         // x.txt becomes x.rbf, which the next line converts back to x.txt,
@@ -56,11 +58,30 @@ std::vector<ListCase> listCases(bool withMany) {
         {"the same output twice", {{"d.txt", kGoodText}, {"d.TXT", "{\r\n| z: 9;\r\n};\r\n"}}, "d.txt\nd.TXT\nd.txt\n"},
         {"a list naming its own output", {{"list.rbf", goodRbf(5)}, {"a.txt", kGoodText}}, "list.rbf\na.txt\n"},
         {"an empty list", {}, ""},
-        {"a folder and a file that cannot be written", {{"dir.txt/keep", "k"}, {"e.txt", kGoodText}},
+        // Old outputs: one whose bytes do not change, one that does, and a
+        // broken file's, which stays.
+        {"outputs that exist",
+         {{"a.txt", "{\r\n| n: 1;\r\n| s: \"rbf\";\r\n};\r\n"},
+          {"a.rbf", goodRbf(1)},
+          {"b.txt", kGoodText},
+          {"b.rbf", "old b"},
+          {"bad.txt", kBadText},
+          {"bad.rbf", "old bad"},
+          {"c.txt", kGoodText},
+          {"c.rbf", "old c"}},
+         "a.txt\nb.txt\nbad.txt\nc.txt\n"},
+        // d.TXT's output is d.rbf as it is now; d.txt, slow to convert,
+        // changes it first.
+        {"the same output twice over an old one",
+         {{"d.txt", bigText()}, {"d.TXT", "{\r\n| n: 9;\r\n| s: \"rbf\";\r\n};\r\n"}, {"d.rbf", goodRbf(9)}},
+         "d.txt\nd.TXT\n"},
+        {"a folder and a file that cannot be written",
+         {{"dir.txt/keep", "k"}, {"e.txt", kGoodText}},
          "dir.txt\ne.txt\n"},
         // Larger than a file's share of the memory budget with -j 4: it is
         // converted alone when its turn comes, and may be another's input.
-        {"a large file among small ones", {{"a.txt", kGoodText}, {"big.txt", bigText()}, {"c.txt", kGoodText}},
+        {"a large file among small ones",
+         {{"a.txt", kGoodText}, {"big.txt", bigText()}, {"c.txt", kGoodText}},
          "a.txt\nbig.txt\nc.txt\nbig.rbf\n"},
     };
     // The list is list.txt in the folder; "a list naming its own output"
@@ -143,10 +164,11 @@ TEST(ListMode, SeveralThreadsShowWhatOneShowsWhenKeepingGoing) { expectSameAsOne
 // What one file at a time does, in brief, so that the comparisons above
 // compare something: a broken file ends the run, or with -k is counted.
 TEST(ListMode, ABrokenFileEndsTheRunUnlessKeepingGoing) {
-    ListCase c{"broken", {{"a.txt", kGoodText}, {"bad.txt", kBadText}, {"c.txt", kGoodText}}, "a.txt\nbad.txt\nc.txt\n"};
+    ListCase c{
+        "broken", {{"a.txt", kGoodText}, {"bad.txt", kBadText}, {"c.txt", kGoodText}}, "a.txt\nbad.txt\nc.txt\n"};
     Seen stop = runCase(c, {"-j", "4"});
     EXPECT_EQ(stop.run.status, reportedStatus(-10));
-    EXPECT_TRUE(stop.files.count("a.rbf") && stop.files["bad.rbf"].empty() && !stop.files.count("c.rbf"));
+    EXPECT_TRUE(stop.files.count("a.rbf") && !stop.files.count("bad.rbf") && !stop.files.count("c.rbf"));
     EXPECT_EQ(stop.run.out, "** Halvane **\na.txt\nConverting text to RBF...\nbad.txt\nConverting text to RBF...\n");
 
     Seen on = runCase(c, {"-j", "4", "-k"});
@@ -182,7 +204,11 @@ TEST(ListMode, ListEncodingsAndNamesInAnyBytes) {
         std::string echoed;
         std::vector<std::string> made;
     } cases[] = {
-        {"UTF-8 with a mark", "\xEF\xBB\xBF" "a.txt\r\n", "a.txt\n", {"a.rbf"}},
+        {"UTF-8 with a mark",
+         "\xEF\xBB\xBF"
+         "a.txt\r\n",
+         "a.txt\n",
+         {"a.rbf"}},
         {"UTF-16LE", utf16Bytes, "a.txt\nb\xC3\xA9.txt\n", {"a.rbf", "b\xC3\xA9.rbf"}},
         {"a Latin-1 name", latin1 + "\n", latin1 + "\n", {"caf\xE9.rbf"}},
     };
