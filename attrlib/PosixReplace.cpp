@@ -93,6 +93,8 @@ bool systemFindTarget(const QuorString& path, SystemTarget& target, QuorString& 
     target.exists = exists && S_ISREG(st.st_mode);
     target.special = exists && !S_ISREG(st.st_mode);
     if (exists && S_ISDIR(st.st_mode)) {
+        // As opening it for writing would fail, errno included.
+        errno = EISDIR;
         reason = errnoText(EISDIR);
         return false;
     }

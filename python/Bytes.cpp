@@ -1,5 +1,11 @@
 #include "python/Bytes.h"
 
+#include <cerrno>
+#include <memory>
+
+#include "attrlib/IFile.h"
+#include "attrlib/QuorException.h"
+
 namespace py = pybind11;
 
 namespace {
@@ -24,6 +30,37 @@ std::string bytesArgument(py::handle data, bool acceptStr) {
 
 std::string readWholeFile(py::handle path) { return pathObject(path).attr("read_bytes")().cast<std::string>(); }
 
+namespace {
+
+// The library's failures carry the system's text; the errno of the call
+// that failed is still set, so Python makes its usual OSError subclass of it.
+[[noreturn]] void raiseFileError(int error, py::handle path, const QuorString& message) {
+    if (error == 0) {
+        PyErr_SetString(PyExc_OSError, message.toUtf8().c_str());
+        throw py::error_already_set();
+    }
+    errno = error;
+    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
+    throw py::error_already_set();
+}
+
+}  // namespace
+
 void writeWholeFile(py::handle path, const std::string& bytes) {
-    pathObject(path).attr("write_bytes")(py::bytes(bytes));
+    // The file system's own bytes for the name, as open() takes them.
+    py::object name = py::module_::import("os").attr("fspath")(path);
+    py::bytes encoded = py::module_::import("os").attr("fsencode")(name);
+    QuorString output = QuorString::fromUtf8(std::string(encoded));
+    errno = 0;
+    std::unique_ptr<IFile> file(QuorOpenFileNoThrow(output, eFileOpenReplace));
+    if (!file) raiseFileError(errno, name, QuorString(u"Cannot open file"));
+    try {
+        file->write(bytes.data(), 1, bytes.size());
+        file->close();
+    } catch (QuorException* e) {
+        std::unique_ptr<QuorException> owned(e);
+        int error = errno;
+        file.reset();
+        raiseFileError(error, name, owned->message);
+    }
 }

@@ -1,6 +1,8 @@
 // Bytes at the module's boundary: arguments that hold bytes, and whole files
-// read and written through pathlib, so that file errors are the usual
-// OSError and a path is a str or an os.PathLike, as everywhere in Python.
+// read through pathlib and written as the tool writes its outputs (the old
+// file replaced only once the new one is complete), so that file errors are
+// the usual OSError and a path is a str or an os.PathLike, as everywhere in
+// Python.
 #pragma once
 
 #include <pybind11/pybind11.h>
