@@ -108,6 +108,31 @@ TEST(ListMode, ListedNames) {
     EXPECT_EQ(listedName(bytes("caf\xE9.rbf")), nameOfBytes("caf\xE9.rbf", QuorString(u"caf\u00E9.rbf")));
 }
 
+// Quotes come off a name only when they wrap it whole, as Explorer's "Copy as
+// path" writes it; a name holding a quote elsewhere is kept as written.
+TEST(ListMode, QuotedNames) {
+    const struct {
+        std::u16string line;
+        std::u16string name;
+    } cases[] = {
+        {u"\"units/rifle.rbf\"\r\n", u"units/rifle.rbf"},
+        {u" \"C:\\mods\\a b.rbf\" \n", u"C:\\mods\\a b.rbf"},
+        {u"\" padded.rbf \"", u" padded.rbf "},
+        {u"\"\"", u""},
+        {u"\"", u"\""},
+        {u"./\"q.rbf\"", u"./\"q.rbf\""},
+        {u"\"a\"b.rbf\"", u"\"a\"b.rbf\""},
+        {u"\"open.rbf", u"\"open.rbf"},
+        {u"shut.rbf\"", u"shut.rbf\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(listedName(QuorString(c.line)), QuorString(c.name)) << utf8(QuorString(c.line));
+        EXPECT_EQ(trimmedName(QuorString(c.line)), QuorString(c.name)) << utf8(QuorString(c.line));
+    }
+    // The quotes come off before the bytes are decoded.
+    EXPECT_EQ(listedName(QuorString(u"\"caf\u00C3\u00A9.rbf\"")), QuorString(u"caf\u00E9.rbf"));
+}
+
 // A UTF-8 mark is dropped; a UTF-16LE mark makes the file UTF-16 text.
 TEST(LineReader, ByteOrderMarks) {
     struct Case {

@@ -489,6 +489,28 @@ TEST_F(Tool, ListModeEndings) {
     EXPECT_NE(missing.err.find("nolist.txt"), std::string::npos);
 }
 
+// A line as Explorer's "Copy as path" writes it: the native path in double
+// quotes. On POSIX a name that really is quoted is listed behind "./".
+TEST_F(Tool, ListedNamesInQuotes) {
+    std::string rbf = buildRbf(unitTree());
+    put("units/rifle.rbf", rbf);
+    std::string rifle = native("units/rifle.rbf");
+    std::string list = "\"" + rifle + "\"\r\n";
+#ifndef _WIN32
+    put("\"q\"", kUnitText);
+    list += "./\"q\"\n";
+#endif
+    put("files.lst", list);
+    ToolRun r = run({"-L", "-i", "files.lst"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.substr(0, kBanner.size() + rifle.size() + 1), kBanner + rifle + "\n");
+    EXPECT_EQ(get("units/rifle.txt"), kUnitText);
+#ifndef _WIN32
+    EXPECT_TRUE(has("\"q\".rbf"));
+#endif
+}
+
 TEST_F(Tool, ListModeStopsAtAFatalError) {
     std::string rbf = buildRbf(unitTree());
     put("a.rbf", rbf);

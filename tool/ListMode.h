@@ -14,7 +14,11 @@ struct ListTally;
 // going), passes up.
 bool runListMode();
 
-// A listed line's name: `line` trimmed, with its one-byte characters decoded
+// A listed line trimmed, without the double quotes around it when it starts
+// and ends with one and holds no other.
+QuorString trimmedName(const QuorString& line);
+
+// A listed line's name: trimmedName of `line`, with its one-byte characters decoded
 // as UTF-8 when they form valid UTF-8 (as the command line is decoded), and
 // otherwise as nameOfBytes gives them.
 QuorString listedName(const QuorString& line);
