@@ -104,12 +104,14 @@ TEST_F(ReplacingFile, UnchangedBytesKeepTheFileButNotItsTime) {
 
     write("same.bin", bytes, 100, true);
     EXPECT_GT(fs::last_write_time(dir / "same.bin"), old + std::chrono::hours(1));
-    EXPECT_EQ(fs::hard_link_count(dir / "same.bin"), 2u);  // the file itself was kept
+    // The file itself was kept: its other name still shows what it holds.
+    std::ofstream(dir / "link.bin", std::ios::binary | std::ios::app) << "!";
+    EXPECT_EQ(slurp(dir / "same.bin"), bytes + "!");
 
     // New bytes go to a new file: the other name keeps the old ones.
     write("same.bin", bytes + "more", 100, true);
     EXPECT_EQ(slurp(dir / "same.bin"), bytes + "more");
-    EXPECT_EQ(slurp(dir / "link.bin"), bytes);
+    EXPECT_EQ(slurp(dir / "link.bin"), bytes + "!");
 }
 
 TEST_F(ReplacingFile, WhatCannotBeReplacedDoesNotOpen) {

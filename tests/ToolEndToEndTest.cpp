@@ -2,6 +2,8 @@
 // status and the files it leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <limits>
 
 #include <cstdlib>
@@ -586,6 +588,25 @@ TEST_F(Tool, TextSyntaxErrorIsFatal) {
     EXPECT_EQ(r.err,
               "Fatal exception:\n.\\main:633 - Error while reading text file; on line 1, at \"= 5; }\":\n"
               "Invalid character (was expecting a ':')\n");
+}
+
+// A failed conversion leaves the output that was there, and no new file
+// beside it; a good one replaces it. On every platform.
+TEST_F(Tool, AFailedConversionKeepsTheOldOutput) {
+    put("bad.txt", "{ x = 5; }");
+    put("bad.rbf", "old bytes");
+    put("cut.rbf", "RBF\x1A");
+    put("cut.txt", "old text");
+    for (const char* input : {"bad.txt", "cut.rbf"}) EXPECT_EQ(run({"-i", input}).status, reportedStatus(-10));
+    EXPECT_EQ(get("bad.rbf"), "old bytes");
+    EXPECT_EQ(get("cut.txt"), "old text");
+    put("bad.txt", "{\r\n| x: 5;\r\n};\r\n");
+    EXPECT_EQ(run({"-i", "bad.txt"}).status, 0);
+    EXPECT_NE(get("bad.rbf"), "old bytes");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bad.rbf", "bad.txt", "cut.rbf", "cut.txt"}));
 }
 
 }  // namespace
