@@ -2,64 +2,94 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "attrlib/ConverterRecords.h"
+#include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
 #include "python/Table.h"
+#include "python/TableType.h"
 
 namespace py = pybind11;
 
 namespace {
 
-py::object readTable(IAttributeTable* view);
+// Builds the Tables, counting entries against the bound before each table's
+// entries are made, so a file past it is refused having built no more than
+// the bound allows. The loader has bounded the depth of the recursion.
+class TreeReader {
+public:
+    explicit TreeReader(uint64_t fileSize)
+        : fileSize_(fileSize), limit_(kPythonEntriesBase + kPythonEntriesPerByte * fileSize) {}
 
-Value readValue(IAttributeValue* child) {
-    switch (child->getType()) {
-        case eAttributeString: {
-            uint32_t length = 0;
-            const char* bytes = child->getValueString(length);
-            return std::string(bytes, length);
-        }
-        case eAttributeBoolean: return child->getValueBoolean();
-        case eAttributeTable: {
-            std::unique_ptr<IAttributeTable> table(child->getValueTable());
-            return readTable(table.get());
-        }
-        case eAttributeFloat: return Float32{child->getRawValue()};
-        case eAttributeInteger: return child->getValueInteger();
-        default: {
+    py::object readTable(IAttributeTable* view) {
+        uint32_t count = view->getChildCount();
+        entries_ += count;
+        if (entries_ > limit_) refuse();
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::unique_ptr<IAttributeValue> child(view->getChild(i));
             uint32_t length = 0;
             const char* key = child->getNameText(length);
-            throw new QuorException(nullptr, u"The entry '%S' has the type code %lu, which has no Python value",
-                                    std::string_view(key, length), child->getType());
+            entries.push_back({std::string(key, length), readValue(child.get())});
+        }
+        py::object made = py::cast(Table(std::move(entries)));
+        untrackReadTable(made.ptr());
+        return made;
+    }
+
+private:
+    uint64_t fileSize_;
+    uint64_t limit_;
+    uint64_t entries_ = 0;
+
+    // Refused as the tool refuses a file it cannot load.
+    [[noreturn]] void refuse() {
+        throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF",
+                                new QuorException(nullptr,
+                                                  u"the tree holds more than %lu entries when each shared table is "
+                                                  u"counted for each parent, the most a Python tree may hold for a "
+                                                  u"file of %lu bytes",
+                                                  limit_, fileSize_));
+    }
+
+    Value readValue(IAttributeValue* child) {
+        switch (child->getType()) {
+            case eAttributeString: {
+                uint32_t length = 0;
+                const char* bytes = child->getValueString(length);
+                return std::string(bytes, length);
+            }
+            case eAttributeBoolean: return child->getValueBoolean();
+            case eAttributeTable: {
+                std::unique_ptr<IAttributeTable> table(child->getValueTable());
+                return readTable(table.get());
+            }
+            case eAttributeFloat: return Float32{child->getRawValue()};
+            case eAttributeInteger: return child->getValueInteger();
+            default: {
+                uint32_t length = 0;
+                const char* key = child->getNameText(length);
+                throw new QuorException(nullptr, u"The entry '%S' has the type code %lu, which has no Python value",
+                                        std::string_view(key, length), child->getType());
+            }
         }
     }
-}
-
-py::object readTable(IAttributeTable* view) {
-    Table table;
-    uint32_t count = view->getChildCount();
-    table.entries.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::unique_ptr<IAttributeValue> child(view->getChild(i));
-        uint32_t length = 0;
-        const char* key = child->getNameText(length);
-        table.entries.push_back({std::string(key, length), readValue(child.get())});
-    }
-    return py::cast(std::move(table));
-}
+};
 
 }  // namespace
 
-py::object readRbf(IFile* file, bool sort) {
+py::object readRbf(const std::string& bytes, bool sort) {
+    MemoryFile file(bytes);
     RbfAttributeFile rbf;
     rbf.setSortValues(sort);
     try {
-        rbf.load(file);
+        rbf.load(&file);
     } catch (QuorException* e) {
         throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
     }
     std::unique_ptr<IAttributeTable> root(rbf.getRootTable());
-    return readTable(root.get());
+    return TreeReader(bytes.size()).readTable(root.get());
 }
