@@ -15,24 +15,26 @@ namespace py = pybind11;
 
 namespace {
 
-// Builds the Tables, counting entries against the bound before each table's
-// entries are made, so a file past it is refused having built no more than
-// the bound allows. The loader has bounded the depth of the recursion.
+// Builds the Tables, measuring each table's entries and each key and string
+// before they are made, so a file past the bound is refused having built no
+// more than the bound allows. The loader has bounded the depth of the
+// recursion, and the measure cannot overflow: each step adds less than 2^40
+// to a sum kept below 2^60.
 class TreeReader {
 public:
     explicit TreeReader(uint64_t fileSize)
-        : fileSize_(fileSize), limit_(kPythonEntriesBase + kPythonEntriesPerByte * fileSize) {}
+        : fileSize_(fileSize), limit_(kPythonEntryMeasure * (kPythonEntriesBase + fileSize)) {}
 
     py::object readTable(IAttributeTable* view) {
         uint32_t count = view->getChildCount();
-        entries_ += count;
-        if (entries_ > limit_) refuse();
+        measure(kPythonEntryMeasure * count);
         std::vector<Entry> entries;
         entries.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             std::unique_ptr<IAttributeValue> child(view->getChild(i));
             uint32_t length = 0;
             const char* key = child->getNameText(length);
+            measure(length);
             entries.push_back({std::string(key, length), readValue(child.get())});
         }
         py::object made = py::cast(Table(std::move(entries)));
@@ -43,16 +45,18 @@ public:
 private:
     uint64_t fileSize_;
     uint64_t limit_;
-    uint64_t entries_ = 0;
+    uint64_t measured_ = 0;
 
     // Refused as the tool refuses a file it cannot load.
-    [[noreturn]] void refuse() {
+    void measure(uint64_t bytes) {
+        measured_ += bytes;
+        if (measured_ <= limit_) return;
         throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF",
                                 new QuorException(nullptr,
-                                                  u"the tree holds more than %lu entries when each shared table is "
-                                                  u"counted for each parent, the most a Python tree may hold for a "
-                                                  u"file of %lu bytes",
-                                                  limit_, fileSize_));
+                                                  u"the tree measures more than %lu bytes as Python tables (%lu for "
+                                                  u"each entry, plus its key and string, a shared table counted for "
+                                                  u"each parent), the most for a file of %lu bytes",
+                                                  limit_, kPythonEntryMeasure, fileSize_));
     }
 
     Value readValue(IAttributeValue* child) {
@@ -60,6 +64,7 @@ private:
             case eAttributeString: {
                 uint32_t length = 0;
                 const char* bytes = child->getValueString(length);
+                measure(length);
                 return std::string(bytes, length);
             }
             case eAttributeBoolean: return child->getValueBoolean();

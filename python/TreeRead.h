@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <string>
 
-// A table that the file shares between parents becomes a Table of its own
-// in each, so a few bytes can stand for a large tree. The tree may hold at
-// most this many entries, with a shared table counted for each parent, plus
-// kPythonEntriesPerByte for each byte of the file: room for a million
-// entries in any file and, as a file that shares no table spends at least 4
-// bytes on each entry, four times what such a file holds. An entry takes
-// about 100 bytes as a Table, so a load needs at most about 100 MB plus 100
-// bytes for each byte of the file.
+// A file stores a table, and a data item with its string, once for all who
+// name it, while the tree gives each its own copy: a few bytes can stand for
+// a tree far larger than memory. So the tree is measured as it is built:
+// kPythonEntryMeasure bytes for each entry (about what an entry takes as a
+// Table), plus its key's and string's bytes, with a shared table counted for
+// each parent. The measure may reach kPythonEntryMeasure times
+// (kPythonEntriesBase + the file's size): room for a million plain entries
+// in any file and, as a file that shares nothing spends at least 4 bytes on
+// each entry, for four times the entries such a file holds.
+inline constexpr uint64_t kPythonEntryMeasure = 128;
 inline constexpr uint64_t kPythonEntriesBase = uint64_t(1) << 20;
-inline constexpr uint64_t kPythonEntriesPerByte = 1;
 
 // The root Table of the RBF bytes `rbf`, entries in file order unless `sort`
 // (by key bytes, as the tool's text). Load errors, and a tree past the bound

@@ -1,7 +1,6 @@
 """Memory stays bounded by the file, and every tree is freed: shared tables,
 deep nesting and tables that hold themselves."""
 import gc
-import os
 import subprocess
 import sys
 import textwrap
@@ -11,18 +10,18 @@ import pytest
 
 import halvane
 from halvane import Table
-from rbf_bytes import entry_limit, expansion, shared_tables
+from rbf_bytes import ENTRY_MEASURE, expansion, memory_limit, shared_string, shared_tables
 
 
-def run_alone(code, memory=None):
-    """Runs `code` in a fresh Python, within `memory` bytes of address space
-    if given, so that a crash or a runaway allocation fails only this test."""
+def run_alone(code, memory=None, data=b""):
+    """Runs `code` in a fresh Python, `data` on its standard input, within
+    `memory` bytes of address space if given, so that a crash or a runaway
+    allocation fails only this test."""
     limit = "" if memory is None else (
         f"import resource\nresource.setrlimit(resource.RLIMIT_AS, ({memory}, {memory}))\n")
-    result = subprocess.run([sys.executable, "-c", limit + textwrap.dedent(code)], capture_output=True, text=True,
-                            env=dict(os.environ))
-    assert result.returncode == 0, result.stderr
-    return result.stdout
+    result = subprocess.run([sys.executable, "-c", limit + textwrap.dedent(code)], input=data, capture_output=True)
+    assert result.returncode == 0, result.stderr.decode()
+    return result.stdout.decode()
 
 
 def test_shared_tables_load_as_separate_tables():
@@ -33,25 +32,40 @@ def test_shared_tables_load_as_separate_tables():
     assert tree.values()[1:] == [Table([("k", Table([("k", 7)] * 3))] * 3)] * 2
 
 
-@pytest.mark.parametrize("levels", [4, 5])
-def test_a_file_expanding_past_the_bound_is_refused_at_once(levels):
-    rbf = shared_tables(levels)
-    assert expansion(levels) > entry_limit(len(rbf))
-    out = run_alone(f"""
+def measure(entries, text):
+    """What `load` counts for a tree of `entries` entries whose keys and
+    strings hold `text` bytes in all."""
+    return ENTRY_MEASURE * entries + text
+
+
+# (file, its measure): keys of one byte, strings of 60,000
+PAST = [(shared_tables(4), measure(expansion(4), expansion(4))),
+        (shared_tables(5), measure(expansion(5), expansion(5))),
+        (shared_string(20000, 60000), measure(20000, 20000 * 60001))]
+# (file, its measure, entries of its root)
+WITHIN = [(shared_tables(3), measure(expansion(3), expansion(3)), 16),
+          (shared_string(2000, 60000), measure(2000, 2000 * 60001), 2000)]
+
+
+@pytest.mark.parametrize("rbf, measured", PAST, ids=["16^4 entries", "16^5 entries", "one string 20000 times"])
+def test_a_file_standing_for_more_than_the_bound_is_refused_at_once(rbf, measured):
+    assert measured > memory_limit(len(rbf))
+    out = run_alone("""
+        import sys
         import halvane
         try:
-            halvane.loads({rbf!r})
+            halvane.loads(sys.stdin.buffer.read())
         except halvane.Error as error:
             print(error)
-    """, memory=1 << 30)
+    """, memory=1 << 30, data=rbf)
     assert out.startswith(".\\main:244 - Cannot load input RBF\n")
-    assert f"holds more than {entry_limit(len(rbf))} entries" in out
+    assert f"measures more than {memory_limit(len(rbf))} bytes as Python tables" in out
 
 
-def test_a_file_expanding_up_to_the_bound_loads():
-    rbf = shared_tables(3)
-    assert expansion(3) <= entry_limit(len(rbf))
-    assert len(halvane.loads(rbf)) == 16
+@pytest.mark.parametrize("rbf, measured, length", WITHIN, ids=["16^3 entries", "one string 2000 times"])
+def test_a_file_within_the_bound_loads(rbf, measured, length):
+    assert measured <= memory_limit(len(rbf))
+    assert len(halvane.loads(rbf)) == length
 
 
 @pytest.mark.parametrize("cycle", [False, True])
