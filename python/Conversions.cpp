@@ -73,8 +73,9 @@ void bindConversions(py::module_& module) {
         "The RBF bytes of `tree`, as the tool writes them (cache=False is its -c, layout=\"alternative\" its -R).");
     module.def(
         "dump",
-        [](py::handle tree, py::handle path, bool cache, const std::string& layout) {
-            writeWholeFile(path, writeRbf(initialised<Table>(tree), layoutArgument(cache, layout)));
+        [](py::handle object, py::handle path, bool cache, const std::string& layout) {
+            const Table& tree = initialised<Table>(object);
+            writeWholeFile(path, writeRbf(tree, layoutArgument(cache, layout)));
         },
         py::arg("tree"), py::arg("path"), py::kw_only(), py::arg("cache") = true, py::arg("layout") = "normal",
         "Writes `tree` as RBF to `path`; the file is opened only once the whole tree is written in memory.");
