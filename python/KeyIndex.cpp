@@ -12,15 +12,8 @@ size_t slotsFor(size_t keys) { return std::bit_ceil(std::max<size_t>(16, 2 * key
 
 }  // namespace
 
-void KeyIndex::build(const std::vector<Entry>& entries) {
-    slots_.assign(slotsFor(entries.size()), 0);
-    used_ = 0;
+KeyIndex::KeyIndex(const std::vector<Entry>& entries) : slots_(slotsFor(entries.size()), 0) {
     for (size_t i = 0; i < entries.size(); ++i) added(entries, i);
-}
-
-void KeyIndex::drop() {
-    slots_ = {};
-    used_ = 0;
 }
 
 // The slot holding `key`, or the empty slot where it would go.

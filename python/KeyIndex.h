@@ -11,11 +11,8 @@ struct Entry;
 
 class KeyIndex {
 public:
-    bool built() const { return !slots_.empty(); }
     // Indexes every entry's key at its first position.
-    void build(const std::vector<Entry>& entries);
-    // Forgets every position, as after entries are removed.
-    void drop();
+    explicit KeyIndex(const std::vector<Entry>& entries);
     // Notes the entry just appended at `position`, unless its key is already there.
     void added(const std::vector<Entry>& entries, size_t position);
     // The position of the first entry with `key`, or entries.size() when none has it.
@@ -25,7 +22,7 @@ private:
     // Open addressing with linear probing; a slot holds a position plus one,
     // 0 when empty. At most half the slots are used, so probes stay short.
     std::vector<size_t> slots_;
-    size_t used_ = 0;
+    size_t used_ = 0;  // keys held
 
     size_t slotOf(const std::vector<Entry>& entries, std::string_view key) const;
     void grow(const std::vector<Entry>& entries);

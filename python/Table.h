@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,18 +31,14 @@ struct Entry {
     Value value;
 };
 
-// The entries, the index that finds a key's first entry in a large table,
-// and where the nested tables are; every change goes through here so that
-// the three agree.
+// The entries, and the index that finds a key's first entry in a large
+// table; every change goes through here so that the two agree.
 class Table {
 public:
     Table() = default;
-    explicit Table(std::vector<Entry> entries);
+    explicit Table(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
     const std::vector<Entry>& entries() const { return entries_; }
-    // The positions of the entries that hold a table, in order: the
-    // collector visits these alone rather than every entry of every table.
-    const std::vector<size_t>& tablePositions() const { return tablePositions_; }
     // The first entry with `key`, or null.
     Entry* findFirst(std::string_view key);
     void append(Entry entry);
@@ -57,6 +54,5 @@ public:
 
 private:
     std::vector<Entry> entries_;
-    KeyIndex index_;  // built at the first lookup in a large table
-    std::vector<size_t> tablePositions_;
+    std::unique_ptr<KeyIndex> index_;  // made at the first lookup in a large table
 };

@@ -11,8 +11,8 @@ int traverseTable(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(Py_TYPE(self));
     Table* table = initialisedOrNull<Table>(self);
     if (!table) return 0;
-    for (size_t position : table->tablePositions())
-        Py_VISIT(std::get<kTableValue>(table->entries()[position].value).ptr());
+    for (const Entry& e : table->entries())
+        if (e.value.index() == kTableValue) Py_VISIT(std::get<kTableValue>(e.value).ptr());
     return 0;
 }
 
@@ -40,10 +40,11 @@ void trackTree(PyObject* root) {
         PyObject* next = pending.back();
         pending.pop_back();
         Table* table = initialisedOrNull<Table>(next);
-        if (!table || table->tablePositions().empty() || PyObject_GC_IsTracked(next)) continue;
-        PyObject_GC_Track(next);
-        for (size_t position : table->tablePositions())
-            pending.push_back(std::get<kTableValue>(table->entries()[position].value).ptr());
+        if (!table || PyObject_GC_IsTracked(next)) continue;
+        size_t before = pending.size();
+        for (const Entry& e : table->entries())
+            if (e.value.index() == kTableValue) pending.push_back(std::get<kTableValue>(e.value).ptr());
+        if (pending.size() != before) PyObject_GC_Track(next);
     }
 }
 
