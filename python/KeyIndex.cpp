@@ -1,5 +1,6 @@
 #include "python/KeyIndex.h"
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 
