@@ -5,6 +5,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/UcsFile.h"
 #include "python/Bytes.h"
+#include "python/Instances.h"
 #include "python/Table.h"
 #include "python/TreeRead.h"
 #include "python/TreeWrite.h"
@@ -14,11 +15,6 @@
 namespace py = pybind11;
 
 namespace {
-
-py::object loadBytes(const std::string& rbf, bool sort) {
-    MemoryFile file(rbf);
-    return readRbf(&file, sort);
-}
 
 RbfLayout layoutArgument(bool cache, const std::string& layout) {
     if (layout != "normal" && layout != "alternative")
@@ -36,14 +32,14 @@ uint8_t separatorArgument(py::handle separator) {
     throw py::value_error("the separator must be one character below 256, or one byte");
 }
 
-py::bytes toText(const Table& tree, bool sort, py::handle separator, bool exact, UcsFile* ucs, int32_t threshold) {
+py::bytes toText(py::handle tree, bool sort, py::handle separator, bool exact, py::handle ucs, int32_t threshold) {
     TextWriterSettings settings;
     settings.separator = separatorArgument(separator);
     settings.sortValues = sort;
     settings.exactFloats = exact;
-    settings.ucsFile = ucs;
+    settings.ucsFile = ucs.is_none() ? nullptr : &initialised<UcsFile>(ucs);
     settings.ucsThreshold = threshold;
-    std::string rbf = writeRbf(tree, {});
+    std::string rbf = writeRbf(initialised<Table>(tree), {});
     MemoryFile input(rbf), output;
     convertRbfToText(&input, &output, settings);
     return py::bytes(output.written());
@@ -55,35 +51,36 @@ py::object fromText(py::handle text, bool exact) {
     settings.exactFloats = exact;
     MemoryFile input(bytes), output;
     convertTextToRbf(&input, &output, settings);
-    return loadBytes(output.written(), false);
+    return readRbf(output.written(), false);
 }
 
 }  // namespace
 
 void bindConversions(py::module_& module) {
     module.def(
-        "load", [](py::handle path, bool sort) { return loadBytes(readWholeFile(path), sort); }, py::arg("path"),
+        "load", [](py::handle path, bool sort) { return readRbf(readWholeFile(path), sort); }, py::arg("path"),
         py::kw_only(), py::arg("sort") = false,
         "The tree of the RBF file at `path`, entries in file order (by key with sort=True).");
     module.def(
-        "loads", [](py::handle data, bool sort) { return loadBytes(bytesArgument(data, false), sort); },
-        py::arg("data"), py::kw_only(), py::arg("sort") = false, "The tree of RBF bytes.");
+        "loads", [](py::handle data, bool sort) { return readRbf(bytesArgument(data, false), sort); }, py::arg("data"),
+        py::kw_only(), py::arg("sort") = false, "The tree of RBF bytes.");
     module.def(
         "dumps",
-        [](const Table& tree, bool cache, const std::string& layout) {
-            return py::bytes(writeRbf(tree, layoutArgument(cache, layout)));
+        [](py::handle tree, bool cache, const std::string& layout) {
+            return py::bytes(writeRbf(initialised<Table>(tree), layoutArgument(cache, layout)));
         },
         py::arg("tree"), py::kw_only(), py::arg("cache") = true, py::arg("layout") = "normal",
         "The RBF bytes of `tree`, as the tool writes them (cache=False is its -c, layout=\"alternative\" its -R).");
     module.def(
         "dump",
-        [](const Table& tree, py::handle path, bool cache, const std::string& layout) {
+        [](py::handle object, py::handle path, bool cache, const std::string& layout) {
+            const Table& tree = initialised<Table>(object);
             writeWholeFile(path, writeRbf(tree, layoutArgument(cache, layout)));
         },
         py::arg("tree"), py::arg("path"), py::kw_only(), py::arg("cache") = true, py::arg("layout") = "normal",
         "Writes `tree` as RBF to `path`; the file is opened only once the whole tree is written in memory.");
     module.def("to_text", &toText, py::arg("tree"), py::kw_only(), py::arg("sort") = true, py::arg("separator") = "|",
-               py::arg("exact") = false, py::arg("ucs") = nullptr, py::arg("ucs_threshold") = 100,
+               py::arg("exact") = false, py::arg("ucs") = py::none(), py::arg("ucs_threshold") = 100,
                "The text form of `tree`, byte for byte the tool's.");
     module.def("from_text", &fromText, py::arg("text"), py::kw_only(), py::arg("exact") = false,
                "The tree of text (bytes, or a str encoded as UTF-8), read as the tool reads it.");

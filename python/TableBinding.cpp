@@ -1,74 +1,84 @@
 #include "python/TableBinding.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "python/Instances.h"
 #include "python/Table.h"
+#include "python/TableType.h"
 #include "python/Values.h"
 
 namespace py = pybind11;
 
 namespace {
 
-Entry* findFirst(Table& table, const std::string& key) {
-    auto it = std::find_if(table.entries.begin(), table.entries.end(), [&](const Entry& e) { return e.key == key; });
-    return it == table.entries.end() ? nullptr : &*it;
-}
-
 // A key that is not a str is in no table, as in a dict.
 Entry* findFirst(Table& table, py::handle key) {
     if (!PyUnicode_Check(key.ptr())) return nullptr;
-    return findFirst(table, keyFromPython(key));
+    return table.findFirst(keyFromPython(key));
 }
 
 // From a mapping (its items in its order) or from an iterable of (key, value)
 // pairs, which may repeat a key.
 Table makeTable(py::handle source) {
-    Table table;
+    std::vector<Entry> entries;
     py::object pairs =
         py::hasattr(source, "keys") ? source.attr("items")() : py::reinterpret_borrow<py::object>(source);
     for (py::handle item : py::iter(pairs)) {
         if (!PySequence_Check(item.ptr()) || PyUnicode_Check(item.ptr()) || py::len(item) != 2)
             throw py::value_error("a Table is made from a mapping or from (key, value) pairs");
         py::sequence pair = py::reinterpret_borrow<py::sequence>(item);
-        table.entries.push_back({keyFromPython(pair[0]), valueFromPython(pair[1])});
+        entries.push_back({keyFromPython(pair[0]), valueFromPython(pair[1])});
+        if (entries.back().value.index() == kTableValue)
+            trackBelowNew(std::get<kTableValue>(entries.back().value).ptr());
     }
-    return table;
+    return Table(std::move(entries));
 }
 
+// Comparing nested tables runs Python code, which may change either table:
+// the loops look at the sizes again at each entry, and the tables compared
+// are held while they are compared.
 bool sameValue(const Value& a, const Value& b) {
     if (a.index() != b.index()) return false;
-    if (a.index() != 2) return a == b;
-    int equal = PyObject_RichCompareBool(std::get<2>(a).ptr(), std::get<2>(b).ptr(), Py_EQ);
+    if (a.index() != kTableValue) return a == b;
+    py::object x = std::get<kTableValue>(a), y = std::get<kTableValue>(b);
+    int equal = PyObject_RichCompareBool(x.ptr(), y.ptr(), Py_EQ);
     if (equal < 0) throw py::error_already_set();
     return equal == 1;
 }
 
 bool sameTable(const Table& a, const Table& b) {
-    if (a.entries.size() != b.entries.size()) return false;
-    for (size_t i = 0; i < a.entries.size(); ++i) {
-        if (a.entries[i].key != b.entries[i].key || !sameValue(a.entries[i].value, b.entries[i].value)) return false;
+    if (a.entries().size() != b.entries().size()) return false;
+    for (size_t i = 0; i < a.entries().size() && i < b.entries().size(); ++i) {
+        if (a.entries()[i].key != b.entries()[i].key || !sameValue(a.entries()[i].value, b.entries()[i].value))
+            return false;
     }
-    return true;
+    return a.entries().size() == b.entries().size();
 }
 
-std::string tableRepr(const Table& table) {
-    if (table.entries.empty()) return "Table()";
+std::string tableRepr(Table& table) {
+    if (table.entries().empty()) return "Table()";
     std::string text = "Table([";
-    for (const Entry& e : table.entries) {
-        if (&e != &table.entries.front()) text += ", ";
-        text += "(" + py::repr(keyToPython(e.key)).cast<std::string>() + ", " +
-                py::repr(valueToPython(e.value)).cast<std::string>() + ")";
+    for (size_t i = 0; i < table.entries().size(); ++i) {
+        if (i != 0) text += ", ";
+        py::str key = keyToPython(table.entries()[i].key);
+        py::object value = valueToPython(table.entries()[i].value);
+        text += "(" + py::repr(key).cast<std::string>() + ", " + py::repr(value).cast<std::string>() + ")";
     }
     return text + "])";
 }
 
-py::list keyList(const Table& table) {
-    py::list keys;
-    for (const Entry& e : table.entries) keys.append(keyToPython(e.key));
-    return keys;
+// The keys, values or (key, value) pairs of every entry in order.
+template <class Make>
+py::list listOf(const Table& table, Make make) {
+    py::list list;
+    for (size_t i = 0; i < table.entries().size(); ++i) list.append(make(table.entries()[i]));
+    return list;
+}
+
+py::list keyList(Table& table) {
+    return listOf(table, [](const Entry& e) { return keyToPython(e.key); });
 }
 
 }  // namespace
@@ -76,66 +86,62 @@ py::list keyList(const Table& table) {
 void bindTable(py::module_& module) {
     py::class_<Table>(module, "Table",
                       "A table of an attribute tree: entries in order, duplicate keys kept. Indexing reads and "
-                      "replaces the first entry with a key; append() adds another.")
+                      "replaces the first entry with a key; append() adds another.",
+                      py::custom_type_setup(&setUpTableType))
         .def(py::init<>())
         .def(py::init(&makeTable), py::arg("entries"))
-        .def("__len__", [](const Table& t) { return t.entries.size(); })
-        .def("__contains__", [](Table& t, py::handle key) { return findFirst(t, key) != nullptr; })
-        .def("__getitem__",
-             [](Table& t, py::handle key) {
+        .def("__len__", method(+[](Table& t) { return t.entries().size(); }))
+        .def("__contains__", method(+[](Table& t, py::handle key) { return findFirst(t, key) != nullptr; }))
+        .def("__getitem__", method(+[](Table& t, py::handle key) {
                  Entry* e = findFirst(t, key);
                  if (!e) throw py::key_error(py::repr(key).cast<std::string>());
                  return valueToPython(e->value);
-             })
+             }))
         .def("__setitem__",
-             [](Table& t, py::handle key, py::handle value) {
+             [](py::handle self, py::handle key, py::handle value) {
+                 Table& t = initialised<Table>(self);
                  std::string bytes = keyFromPython(key);
                  Value v = valueFromPython(value);
-                 if (Entry* e = findFirst(t, bytes))
-                     e->value = std::move(v);
+                 PyObject* child = v.index() == kTableValue ? std::get<kTableValue>(v).ptr() : nullptr;
+                 Value old;
+                 if (Entry* e = t.findFirst(bytes))
+                     old = t.replace(*e, std::move(v));
                  else
-                     t.entries.push_back({std::move(bytes), std::move(v)});
+                     t.append({std::move(bytes), std::move(v)});
+                 if (child) trackAfterAdding(self.ptr(), child);
              })
-        .def("__delitem__",
-             [](Table& t, py::handle key) {
-                 std::string bytes = keyFromPython(key);
-                 auto removed = std::erase_if(t.entries, [&](const Entry& e) { return e.key == bytes; });
-                 if (removed == 0) throw py::key_error(py::repr(key).cast<std::string>());
-             })
-        .def(
-            "get",
-            [](Table& t, py::handle key, py::object fallback) {
-                Entry* e = findFirst(t, key);
-                return e ? valueToPython(e->value) : fallback;
-            },
-            py::arg("key"), py::arg("default") = py::none())
+        .def("__delitem__", method(+[](Table& t, py::handle key) {
+                 if (t.eraseAll(keyFromPython(key)).empty()) throw py::key_error(py::repr(key).cast<std::string>());
+             }))
+        .def("get", method(+[](Table& t, py::handle key, py::object fallback) {
+                 Entry* e = findFirst(t, key);
+                 return e ? valueToPython(e->value) : fallback;
+             }),
+             py::arg("key"), py::arg("default") = py::none())
         .def(
             "append",
-            [](Table& t, py::handle key, py::handle value) {
-                t.entries.push_back({keyFromPython(key), valueFromPython(value)});
+            [](py::handle self, py::handle key, py::handle value) {
+                Table& t = initialised<Table>(self);
+                Entry entry{keyFromPython(key), valueFromPython(value)};
+                PyObject* child =
+                    entry.value.index() == kTableValue ? std::get<kTableValue>(entry.value).ptr() : nullptr;
+                t.append(std::move(entry));
+                if (child) trackAfterAdding(self.ptr(), child);
             },
             py::arg("key"), py::arg("value"), "Adds an entry after the others, even when the key is already there.")
-        .def("keys", &keyList, "The keys in order, a key as often as it has entries.")
+        .def("keys", method(&keyList), "The keys in order, a key as often as it has entries.")
         .def("values",
-             [](const Table& t) {
-                 py::list values;
-                 for (const Entry& e : t.entries) values.append(valueToPython(e.value));
-                 return values;
-             })
-        .def("items",
-             [](const Table& t) {
-                 py::list items;
-                 for (const Entry& e : t.entries)
-                     items.append(py::make_tuple(keyToPython(e.key), valueToPython(e.value)));
-                 return items;
-             })
-        .def("__iter__", [](const Table& t) { return py::iter(keyList(t)); })
-        .def("__eq__",
-             [](const Table& a, py::handle b) -> py::object {
+             method(+[](Table& t) { return listOf(t, [](const Entry& e) { return valueToPython(e.value); }); }))
+        .def("items", method(+[](Table& t) {
+                 return listOf(
+                     t, [](const Entry& e) { return py::make_tuple(keyToPython(e.key), valueToPython(e.value)); });
+             }))
+        .def("__iter__", method(+[](Table& t) { return py::iter(keyList(t)); }))
+        .def("__eq__", method(+[](Table& a, py::handle b) -> py::object {
                  if (!py::isinstance<Table>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 return py::bool_(sameTable(a, b.cast<const Table&>()));
-             })
-        .def("__repr__", &tableRepr);
+                 return py::bool_(sameTable(a, initialised<Table>(b)));
+             }))
+        .def("__repr__", method(&tableRepr));
 }
 
 void bindFloat32(py::module_& module) {
@@ -145,19 +151,18 @@ void bindFloat32(py::module_& module) {
         .def(py::init([](double value) { return nearestFloat32(value); }), py::arg("value"))
         .def_static(
             "from_bits", [](uint32_t bits) { return Float32{bits}; }, py::arg("bits"))
-        .def_property_readonly("bits", [](const Float32& f) { return f.bits; })
-        .def("__float__", &widen)
-        .def("__eq__",
-             [](const Float32& a, py::handle b) -> py::object {
+        .def_property_readonly("bits", method(+[](Float32& f) { return f.bits; }))
+        .def("__float__", method(+[](Float32& f) { return widen(f); }))
+        .def("__eq__", method(+[](Float32& a, py::handle b) -> py::object {
                  if (!py::isinstance<Float32>(b)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-                 return py::bool_(a == b.cast<Float32>());
-             })
-        .def("__hash__", [](const Float32& f) { return f.bits; })
-        .def("__repr__", [](const Float32& f) {
-            double value = widen(f);
-            if (std::isfinite(value)) return "Float32(" + py::repr(py::float_(value)).cast<std::string>() + ")";
-            char bits[11];
-            std::snprintf(bits, sizeof bits, "0x%08X", f.bits);
-            return std::string("Float32.from_bits(") + bits + ")";
-        });
+                 return py::bool_(a == initialised<Float32>(b));
+             }))
+        .def("__hash__", method(+[](Float32& f) { return f.bits; }))
+        .def("__repr__", method(+[](Float32& f) {
+                 double value = widen(f);
+                 if (std::isfinite(value)) return "Float32(" + py::repr(py::float_(value)).cast<std::string>() + ")";
+                 char bits[11];
+                 std::snprintf(bits, sizeof bits, "0x%08X", f.bits);
+                 return std::string("Float32.from_bits(") + bits + ")";
+             }));
 }

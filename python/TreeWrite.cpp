@@ -5,6 +5,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
+#include "python/Instances.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void replayTable(const Table& table, IAttributeBuilder& builder) {
 }
 
 void replayEntries(const Table& table, IAttributeBuilder& builder) {
-    for (const Entry& e : table.entries) {
+    for (const Entry& e : table.entries()) {
         builder.setKey(e.key.data(), static_cast<uint32_t>(e.key.size()));
         switch (e.value.index()) {
             case 0: {
@@ -26,7 +27,7 @@ void replayEntries(const Table& table, IAttributeBuilder& builder) {
                 break;
             }
             case 1: builder.setValueBoolean(std::get<1>(e.value)); break;
-            case 2: replayTable(std::get<2>(e.value).cast<const Table&>(), builder); break;
+            case kTableValue: replayTable(initialised<Table>(std::get<kTableValue>(e.value)), builder); break;
             case 3: builder.setValueFloat(std::bit_cast<float>(std::get<3>(e.value).bits)); break;
             default: builder.setValueInteger(std::get<4>(e.value)); break;
         }

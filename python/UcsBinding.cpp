@@ -6,6 +6,7 @@
 #include "attrlib/QuorString.h"
 #include "attrlib/UcsFile.h"
 #include "python/Bytes.h"
+#include "python/Instances.h"
 
 namespace py = pybind11;
 
@@ -36,19 +37,16 @@ void bindUcsFile(py::module_& module) {
                  return ucs;
              }),
              py::arg("path"))
-        .def("__len__", [](const UcsFile& ucs) { return ucs.getEntryCount(); })
-        .def("__contains__", [](UcsFile& ucs, py::handle number) { return lookUp(ucs, number) != nullptr; })
-        .def("__getitem__",
-             [](UcsFile& ucs, py::handle number) {
+        .def("__len__", method(+[](UcsFile& ucs) { return ucs.getEntryCount(); }))
+        .def("__contains__", method(+[](UcsFile& ucs, py::handle number) { return lookUp(ucs, number) != nullptr; }))
+        .def("__getitem__", method(+[](UcsFile& ucs, py::handle number) {
                  const QuorString* entry = lookUp(ucs, number);
                  if (!entry) throw py::key_error(py::repr(number).cast<std::string>());
                  return text(*entry);
-             })
-        .def(
-            "get",
-            [](UcsFile& ucs, py::handle number, py::object fallback) -> py::object {
-                const QuorString* entry = lookUp(ucs, number);
-                return entry ? text(*entry) : fallback;
-            },
-            py::arg("number"), py::arg("default") = py::none());
+             }))
+        .def("get", method(+[](UcsFile& ucs, py::handle number, py::object fallback) -> py::object {
+                 const QuorString* entry = lookUp(ucs, number);
+                 return entry ? text(*entry) : fallback;
+             }),
+             py::arg("number"), py::arg("default") = py::none());
 }

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "python/Instances.h"
+
 namespace py = pybind11;
 
 std::string keyFromPython(py::handle key) {
@@ -40,7 +42,7 @@ Value valueFromPython(py::handle value) {
         return static_cast<int32_t>(number);
     }
     if (PyFloat_Check(value.ptr())) return nearestFloat32(PyFloat_AS_DOUBLE(value.ptr()));
-    if (py::isinstance<Float32>(value)) return value.cast<Float32>();
+    if (py::isinstance<Float32>(value)) return initialised<Float32>(value);
     if (PyBytes_Check(value.ptr()))
         return std::string(PyBytes_AS_STRING(value.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(value.ptr())));
     if (PyUnicode_Check(value.ptr())) {
@@ -49,7 +51,10 @@ Value valueFromPython(py::handle value) {
         if (!utf8) throw py::error_already_set();
         return std::string(utf8, static_cast<size_t>(size));
     }
-    if (py::isinstance<Table>(value)) return py::reinterpret_borrow<py::object>(value);
+    if (py::isinstance<Table>(value)) {
+        initialised<Table>(value);
+        return py::reinterpret_borrow<py::object>(value);
+    }
     throw py::type_error("a value must be a bool, int, float, Float32, bytes, str or Table, not " +
                          py::str(py::type::of(value).attr("__name__")).cast<std::string>());
 }
@@ -58,7 +63,7 @@ py::object valueToPython(const Value& value) {
     switch (value.index()) {
         case 0: return py::bytes(std::get<0>(value));
         case 1: return py::bool_(std::get<1>(value));
-        case 2: return std::get<2>(value);
+        case kTableValue: return std::get<kTableValue>(value);
         case 3: return py::float_(widen(std::get<3>(value)));
         default: return py::int_(std::get<4>(value));
     }

@@ -94,6 +94,26 @@ def test_wrong_arguments_are_python_errors(call, error):
         call()
 
 
+# Each class with the uses of an object that __init__ never made.
+NEW_ALONE = [(Table, use) for use in [
+    len, halvane.dumps, halvane.to_text, repr, list, lambda t: t.keys(), lambda t: t["a"], lambda t: t.get("a"),
+    lambda t: "a" in t, lambda t: t.__setitem__("a", 1), lambda t: t.append("a", 1), lambda t: t == Table(),
+    lambda t: Table() == t, lambda t: Table().__setitem__("a", t), lambda t: Table({"a": t}),
+    lambda t: Table().append("a", t),
+]] + [(halvane.Float32, use) for use in [
+    float, repr, hash, lambda f: f.bits, lambda f: f == halvane.Float32(1.0), lambda f: halvane.Float32(1.0) == f,
+    lambda f: Table({"f": f}),
+]] + [(halvane.UcsFile, use) for use in [
+    len, lambda u: u[1], lambda u: u.get(1), lambda u: 1 in u, lambda u: halvane.to_text(Table(), ucs=u),
+]]
+
+
+@pytest.mark.parametrize("cls, use", NEW_ALONE)
+def test_an_object_made_by_new_alone_is_a_type_error(cls, use):
+    with pytest.raises(TypeError, match="made by __new__ alone"):
+        use(cls.__new__(cls))
+
+
 def test_unknown_type_codes_are_refused():
     rbf = bytearray(halvane.dumps(Table({"v": 1})))
     tables, indexes = struct.unpack_from("<II", rbf, 12)

@@ -1,5 +1,9 @@
 """Table: a mapping over entries that keep their order and their duplicates."""
+import gc
+
 import pytest
+from hypothesis import given
+from hypothesis import strategies as st
 
 import halvane
 from halvane import Table
@@ -82,3 +86,37 @@ def test_tables_are_not_hashable():
 def test_making_a_table_from_other_than_pairs_is_refused(source):
     with pytest.raises(ValueError):
         Table(source)
+
+
+# Few keys, so that tables repeat them; enough entries to pass the size from
+# which a table looks keys up through its index. Some values are tables,
+# which the collector must see, each where it is.
+model_keys = st.sampled_from([chr(c) for c in range(ord("a"), ord("a") + 24)])
+NESTED = [Table(), Table({"n": 1})]
+model_values = st.integers(0, 9).map(lambda n: NESTED[n - 8] if n >= 8 else n)
+edits = st.lists(st.tuples(st.sampled_from(["set", "append", "del"]), model_keys, model_values), max_size=80)
+
+
+@given(st.lists(st.tuples(model_keys, model_values), max_size=60), edits)
+def test_lookups_agree_with_a_list_of_pairs(pairs, edits):
+    t, model = Table(pairs), list(pairs)
+    for edit, key, value in edits:
+        if edit == "set":
+            t[key] = value
+            at = next((i for i, (k, _) in enumerate(model) if k == key), None)
+            if at is None:
+                model.append((key, value))
+            else:
+                model[at] = (key, value)
+        elif edit == "append":
+            t.append(key, value)
+            model.append((key, value))
+        elif any(k == key for k, _ in model):
+            del t[key]
+            model = [(k, v) for k, v in model if k != key]
+        for probe in (key, "z", "a"):
+            first = next((v for k, v in model if k == probe), None)
+            assert (probe in t) == (first is not None) and t.get(probe) == first
+    assert t.items() == model
+    seen = [id(r) for r in gc.get_referents(t) if isinstance(r, Table)]
+    assert seen == [id(v) for _, v in model if isinstance(v, Table)]
