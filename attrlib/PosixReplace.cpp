@@ -74,6 +74,17 @@ std::string temporaryBase(const std::string& name) {
     return name.substr(0, cut);
 }
 
+bool openExisting(const QuorString& path, int access, SystemFile& file, QuorString& reason) {
+    int fd = ::open(path.toUtf8().c_str(), access | O_CLOEXEC);
+    if (fd < 0) {
+        reason = errnoText(errno);
+        return false;
+    }
+    file.handle = fd;
+    file.sizeWhenOpened = -1;
+    return true;
+}
+
 }  // namespace
 
 bool systemFindTarget(const QuorString& path, SystemTarget& target, QuorString& reason) {
@@ -138,25 +149,11 @@ bool systemCreateBeside(const SystemTarget& target, SystemFile& file, QuorString
 }
 
 bool systemOpenOld(const QuorString& path, SystemFile& file, QuorString& reason) {
-    int fd = ::open(path.toUtf8().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = errnoText(errno);
-        return false;
-    }
-    file.handle = fd;
-    file.sizeWhenOpened = -1;
-    return true;
+    return openExisting(path, O_RDONLY, file, reason);
 }
 
 bool systemOpenInPlace(const QuorString& path, SystemFile& file, QuorString& reason) {
-    int fd = ::open(path.toUtf8().c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = errnoText(errno);
-        return false;
-    }
-    file.handle = fd;
-    file.sizeWhenOpened = -1;
-    return true;
+    return openExisting(path, O_WRONLY, file, reason);
 }
 
 bool systemRename(const QuorString& temporary, const QuorString& target, QuorString& reason) {
