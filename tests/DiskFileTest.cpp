@@ -208,6 +208,23 @@ TEST(WholeFile, EverySizeWhetherItsSizeIsKnownOrNot) {
     }
 }
 
+// A bound stops the read one byte past it, whether the size is known or
+// not; the padding is zero bytes, whatever the memory held.
+TEST(WholeFile, ABoundAndPadding) {
+    for (size_t n : {0, 1, 99, 100, 101, 70000}) {
+        SCOPED_TRACE(n);
+        std::string bytes = pattern(n);
+        MemoryFile known(bytes);
+        TrickleFile piecewise(bytes, 7);
+        for (IFile* file : std::initializer_list<IFile*>{&known, &piecewise}) {
+            WholeFile whole(file, 100, 5);
+            EXPECT_EQ(whole.tooLarge(), n > 100);
+            EXPECT_TRUE(whole.view() == bytes.substr(0, n > 100 ? 101 : n));
+            EXPECT_EQ(std::string(whole.data() + whole.size(), 5), std::string(5, '\0'));
+        }
+    }
+}
+
 TEST_F(DiskFile, AWholeFileFromWhereItStands) {
     std::string bytes = pattern(300000);
     std::ofstream(dir / "whole.bin", std::ios::binary) << bytes;
