@@ -1,7 +1,13 @@
-// Bounds shared by the RBF writer, the RBF loader and the text reader.
+// Bounds shared by the RBF writer, the RBF loader and the text readers.
 #pragma once
 
 #include <cstdint>
+
+// Longest key, string or number the text readers take as one token: no real
+// attribute file holds one this long, and a reader that meets one refuses
+// it instead of exhausting memory. Both text forms share it, so what one
+// reads the other can show.
+inline constexpr uint32_t kTextTokenMaxBytes = uint32_t(1) << 30;
 
 // Deepest nesting of tables, the root table counting as level 1. The writer
 // refuses a deeper pushTable, the loader a deeper file, the text reader a
