@@ -24,11 +24,11 @@ inline constexpr uint64_t kRbfExpansionCap = uint64_t(1) << 28;
 static_assert(kRbfExpansionCap < (uint64_t(1) << 32));
 
 // How much text one table may stand for, measured as the sum over the
-// entries of a full walk of kRbfTextPerEntry + the key's length + twice a
-// string value's length + kRbfTextPerLevel for each level the entry lies
-// below the table walked. The text form never needs more for an entry (its
-// guide takes two bytes a level, on the closing line of a table too, and a
-// string's quotes are doubled), so this bounds the text a file converts to,
+// entries of a full walk of kRbfTextPerEntry + twice the key's length +
+// twice a string value's length + kRbfTextPerLevel for each level the entry
+// lies below the table walked. The text form never needs more for an entry
+// (its guide takes two bytes a level, on the closing line of a table too,
+// and the quotes in a string or a quoted key are doubled), so this bounds the text a file converts to,
 // UCS comments aside. Like the expansion, a bound for every file that the
 // writer and the loader both apply: 16 GiB of text, room for the largest
 // expansion at the usual depths.
