@@ -44,8 +44,8 @@ constexpr size_t kPadding = 3;
                             u"Error while reading JSON file; on line %li, column %li:\n%s", line, column, reason);
 }
 
-// A number at the root is refused before the parse sees it: the root must be
-// an object anyway, and RapidJSON's number scan misuses its empty stack there.
+// A number at the root is refused before the parse sees it, as any root but
+// an object is, rather than named for a size past a double's.
 void refuseRootNumber(std::string_view text, size_t start) {
     size_t i = text.find_first_not_of(" \t\r\n", start);
     if (i == std::string_view::npos) return;
