@@ -1,6 +1,7 @@
 // JSON to RBF: what is read, and what is refused with which message.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,31 @@ TEST(JsonReading, RefusalsNameLineColumnAndReason) {
     EXPECT_EQ(jsonRefusal(nested(kRbfMaxDepth)), "");
     EXPECT_EQ(jsonRefusal(nested(kRbfMaxDepth + 1)), at + "1, column " + std::to_string(5 * kRbfMaxDepth + 1) +
                                                          ":\nObjects nested too deeply (more than 1024 levels)");
+}
+
+// The table of refusals in docs/json.md, read from the page: each example
+// must give its message, so the page and the reader cannot drift apart.
+TEST(JsonReading, TheDocumentedRefusalsAreTheMessages) {
+    std::ifstream page(HALVANE_DOCS_DIR "/json.md");
+    ASSERT_TRUE(page) << HALVANE_DOCS_DIR "/json.md";
+    std::string line;
+    while (std::getline(page, line) && line != "| example | message |") {}
+    ASSERT_TRUE(std::getline(page, line));  // the rule under the heading
+    int rows = 0;
+    while (std::getline(page, line) && line.starts_with("| `")) {
+        size_t middle = line.find("` | `");
+        ASSERT_TRUE(middle != std::string::npos && line.ends_with("` |")) << line;
+        std::string example = line.substr(3, middle - 3);
+        std::string message = line.substr(middle + 5, line.size() - middle - 8);
+        // \xHH in an example is the byte HH.
+        for (size_t at; (at = example.find("\\x")) != std::string::npos;)
+            example.replace(at, 4, 1, char(std::stoi(example.substr(at + 2, 2), nullptr, 16)));
+        std::string got = jsonRefusal(example);
+        EXPECT_TRUE(got.starts_with("Error while reading JSON file; on line ") && got.ends_with(":\n" + message))
+            << example << "\n" << got;
+        ++rows;
+    }
+    EXPECT_GT(rows, 10);
 }
 
 // The bounds, lowered: a string or key past the token bound, and an input
