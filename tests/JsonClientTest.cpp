@@ -111,27 +111,19 @@ struct ClientTree {
                 }
                 case 5:
                     // A table that looks like a typed float.
-                    writer.pushTable();
-                    entry("@float");
-                    writer.setValueInteger(35);
-                    writer.setTable();
-                    writer.setValueTable(writer.popTable());
+                    nestTable(writer, [&] {
+                        entry("@float");
+                        writer.setValueInteger(35);
+                        writer.setTable();
+                    });
                     break;
-                default:
-                    writer.pushTable();
-                    table(depth + 1);
-                    writer.setValueTable(writer.popTable());
+                default: nestTable(writer, [&] { table(depth + 1); });
             }
             writer.setTable();
         }
     }
     std::string rbf() {
-        writer.pushTable();
-        table(0);
-        writer.setValueTable(writer.popTable());
-        MemoryFile out;
-        writeInLayout(writer, &out, false);
-        return out.written();
+        return rbfOfRoot(writer, [&] { table(0); });
     }
 };
 
