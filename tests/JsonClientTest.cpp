@@ -220,6 +220,50 @@ TEST(JsonClients, PythonKeepsEveryTree) {
                            false);
 }
 
+// The first block of `language` under "## Recipes" in docs/json.md.
+std::string recipe(const std::string& language) {
+    std::ifstream page(HALVANE_DOCS_DIR "/json.md");
+    std::string line, block;
+    while (std::getline(page, line) && line != "## Recipes") {}
+    while (std::getline(page, line) && line != "```" + language) {}
+    while (std::getline(page, line) && line != "```") block += line + "\n";
+    return block;
+}
+
+// The recipes of docs/json.md, run as written on a file that holds every
+// kind of value: each sets manpower to 400 and keeps everything else, types
+// and bits included.
+TEST(JsonClients, TheRecipesKeepWhatTheyDoNotChange) {
+    const std::string tree =
+        "{\"cost\": {\"manpower\": 340, \"build_time\": 28.5, \"range\": {\"@float\": 35}, \"big\": {\"@float\": "
+        "3.8833924e+19}, \"neg\": {\"@float\": \"-0\"}, \"inf\": {\"@float\": \"-inf\"}, \"nan\": {\"@float\": "
+        "\"nan\"}}, \"a.b\": 1, \"@@float\": 2, \"\": \"caf\u00e9\", \"flags\": {}}";
+    std::string expected = describeRbf(jsonToRbf(std::string(tree).replace(tree.find("340"), 3, "400")), true);
+    std::string jqLine;
+    std::istringstream jqRecipe(recipe(""));
+    for (std::string line; std::getline(jqRecipe, line);)
+        if (line.starts_with("jq ")) jqLine = line;
+    ASSERT_FALSE(jqLine.empty() || recipe("js").empty() || recipe("python").empty());
+    struct Client {
+        std::string program, file, command;
+    };
+    const Client clients[] = {
+        {jqPath(), "", jqLine},
+        {nodePath(), "recipe.js", nodePath() + " recipe.js"},
+        {kPython, "recipe.py", std::string(kPython) + " recipe.py"},
+    };
+    for (const Client& client : clients) {
+        if (client.program.empty() || !fs::exists(client.program)) continue;
+        SCOPED_TRACE(client.command);
+        fs::path dir = makeTempDir("halvane-recipe-");
+        writeFile(dir / "units.json", rbfToJson(jsonToRbf(tree)));
+        if (!client.file.empty()) writeFile(dir / client.file, recipe(client.file.ends_with(".py") ? "python" : "js"));
+        ASSERT_EQ(run("cd " + dir.string() + " && " + client.command), 0);
+        EXPECT_EQ(describeRbf(jsonToRbf(readFile(dir / "new.json")), true), expected);
+        fs::remove_all(dir);
+    }
+}
+
 // json.dump with ensure_ascii both ways, and with NaN and the infinities.
 TEST(JsonClients, WeReadWhatPythonWrites) {
     if (!fs::exists(kPython)) GTEST_SKIP() << "no " << kPython;
