@@ -12,11 +12,12 @@ struct WholeFile::Bytes {
 WholeFile::WholeFile(IFile* file, size_t maxBytes, size_t padding) : bytes_(std::make_unique<Bytes>()) {
     LargeArray<char>& bytes = bytes_->array;
     const size_t limit = maxBytes + 1;
+    padding = std::max<size_t>(padding, 1);
     // With the size known, one more byte of room sees the end without
-    // growing: one allocation and one read.
+    // growing: one allocation, with the padding, and one read.
     int64_t known = file->size();
     size_t room = std::min(known >= 0 ? size_t(known) + 1 : 64 * 1024, limit);
-    bytes.resizeForOverwrite(room);
+    bytes.resizeForOverwrite(room + padding);
     for (;;) {
         size_t got = file->read(bytes.data() + size_, 1, room - size_);
         if (got == 0) break;
@@ -27,11 +28,9 @@ WholeFile::WholeFile(IFile* file, size_t maxBytes, size_t padding) : bytes_(std:
                 break;
             }
             room = room > limit / 2 ? limit : room * 2;
-            bytes.resizeForOverwrite(room);
+            bytes.resizeForOverwrite(room + padding);
         }
     }
-    padding = std::max<size_t>(padding, 1);
-    bytes.resizeForOverwrite(size_ + padding);
     std::memset(bytes.data() + size_, 0, padding);
 }
 

@@ -61,7 +61,7 @@ void refuseRootNumber(std::string_view text, size_t start) {
 QuorString tooBigNumber(const char* number) {
     std::string_view text(number, jsonNumberLength(number));
     JsonNumber n = readJsonNumber(text);
-    if (n.kind == JsonNumber::Refused) return n.refusal;
+    if (n.kind != JsonNumber::Integer && n.kind != JsonNumber::Float) return jsonNumberRefusal(n, text);
     return QuorFormat(u"The number %s has more digits before its point than a double holds; write it with an exponent",
                       shownToken(text));
 }

@@ -37,8 +37,8 @@ bool JsonHandler::member() {
     return true;
 }
 
-bool JsonHandler::typedPayload(size_t at, const JsonNumber& number) {
-    if (number.kind == JsonNumber::Refused) return refuse(at, number.refusal);
+bool JsonHandler::typedPayload(size_t at, const JsonNumber& number, std::string_view text) {
+    if (number.kind != JsonNumber::Float) return refuse(at, jsonNumberRefusal(number, text));
     builder->setValueFloat(number.real);
     typedFloat = Typed::Read;
     return true;
@@ -59,14 +59,15 @@ bool JsonHandler::Bool(bool value) {
 bool JsonHandler::RawNumber(const char* number, uint32_t length, bool) {
     size_t at = consumed();
     std::string_view text(number, length);
-    if (typedFloat == Typed::Expected) return typedPayload(at, readTypedFloat(text, false));
+    if (typedFloat == Typed::Expected) return typedPayload(at, readTypedFloat(text, false), text);
     if (!valueAllowed(at)) return false;
     JsonNumber n = readJsonNumber(text);
-    switch (n.kind) {
-        case JsonNumber::Integer: builder->setValueInteger(n.integer); break;
-        case JsonNumber::Float: builder->setValueFloat(n.real); break;
-        case JsonNumber::Refused: return refuse(at, n.refusal);
-    }
+    if (n.kind == JsonNumber::Integer)
+        builder->setValueInteger(n.integer);
+    else if (n.kind == JsonNumber::Float)
+        builder->setValueFloat(n.real);
+    else
+        return refuse(at, jsonNumberRefusal(n, text));
     return member();
 }
 
@@ -106,7 +107,10 @@ bool JsonHandler::restoreBytes(size_t at, const char*& string, uint32_t& length,
 bool JsonHandler::String(const char* string, uint32_t length, bool) {
     size_t at = consumed();
     if (!restoreBytes(at, string, length, u"A string")) return false;
-    if (typedFloat == Typed::Expected) return typedPayload(at, readTypedFloat({string, length}, true));
+    if (typedFloat == Typed::Expected) {
+        std::string_view text(string, length);
+        return typedPayload(at, readTypedFloat(text, true), text);
+    }
     if (!valueAllowed(at)) return false;
     builder->setValueString(string, length);
     return member();

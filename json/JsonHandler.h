@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "attrlib/IAttributeBuilder.h"
 #include "attrlib/QuorString.h"
@@ -54,7 +55,7 @@ private:
     // root or where a typed float's payload belongs.
     bool valueAllowed(size_t at);
     // The payload of a typed float: its value is the member's.
-    bool typedPayload(size_t at, const JsonNumber& number);
+    bool typedPayload(size_t at, const JsonNumber& number, std::string_view text);
     // Decodes \udcXX escapes in the string just read and checks its length;
     // false (with the refusal set) when it holds another lone surrogate or
     // is too long.

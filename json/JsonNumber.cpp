@@ -18,9 +18,9 @@ JsonNumber floatNumber(float value) {
     return n;
 }
 
-JsonNumber refused(QuorString reason) {
+JsonNumber refused(JsonNumber::Kind kind) {
     JsonNumber n;
-    n.refusal = std::move(reason);
+    n.kind = kind;
     return n;
 }
 
@@ -34,8 +34,7 @@ bool isDecimal(std::string_view text) {
 
 JsonNumber decimalFloat(std::string_view text) {
     DecimalFloat value = decimalToFloat(text.data(), text.data() + text.size());
-    if (value.range == FloatRange::Above)
-        return refused(QuorFormat(u"The number %s is outside the float range", shownToken(text)));
+    if (value.range == FloatRange::Above) return refused(JsonNumber::OutsideFloats);
     return floatNumber(value.value);
 }
 
@@ -66,14 +65,11 @@ JsonNumber readJsonNumber(std::string_view text) {
     if (text == "Infinity" || text == "-Infinity")
         return floatNumber(text[0] == '-' ? -std::numeric_limits<float>::infinity()
                                           : std::numeric_limits<float>::infinity());
-    if (text.find_first_of("NI") != std::string_view::npos)
-        return refused(QuorFormat(u"\"%s\" is not a number; the special numbers are NaN, Infinity and -Infinity",
-                                  shownToken(text)));
+    if (text.find_first_of("NI") != std::string_view::npos) return refused(JsonNumber::NotANumber);
     if (text.find_first_of(".eE") != std::string_view::npos) return decimalFloat(text);
     JsonNumber n;
     if (std::from_chars(text.data(), text.data() + text.size(), n.integer).ec != std::errc())
-        return refused(QuorFormat(u"The integer %s is outside the 32-bit range", shownToken(text)));
-    n.kind = JsonNumber::Integer;
+        return refused(JsonNumber::OutsideIntegers);
     return n;
 }
 
@@ -86,7 +82,24 @@ JsonNumber readTypedFloat(std::string_view text, bool fromString) {
         return readJsonNumber(text);  // NaN, Infinity, -Infinity, or the refusal of another word
     }
     if (isDecimal(text)) return decimalFloat(text);
-    return refused(QuorFormat(u"The float \"%s\" is not a number; a typed float holds a number, or a string with a "
+    return refused(JsonNumber::NotATypedFloat);
+}
+
+QuorString jsonNumberRefusal(const JsonNumber& number, std::string_view text) {
+    switch (number.kind) {
+        case JsonNumber::OutsideIntegers:
+            return QuorFormat(u"The integer %s is outside the 32-bit range", shownToken(text));
+        case JsonNumber::OutsideFloats:
+            return QuorFormat(u"The number %s is outside the float range", shownToken(text));
+        case JsonNumber::NotANumber:
+            return QuorFormat(u"\"%s\" is not a number; the special numbers are NaN, Infinity and -Infinity",
+                              shownToken(text));
+        case JsonNumber::NotATypedFloat:
+            return QuorFormat(u"The float \"%s\" is not a number; a typed float holds a number, or a string with a "
                               u"number, inf, -inf or nan",
-                              shownToken(text)));
+                              shownToken(text));
+        case JsonNumber::Integer:
+        case JsonNumber::Float: break;
+    }
+    return QuorString();
 }

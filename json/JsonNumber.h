@@ -1,5 +1,7 @@
 // What a JSON number's text stands for in an attribute tree (docs/json.md,
-// "Reading JSON"): an integer, a float, or a refusal that says why.
+// "Reading JSON"): an integer, a float, or the reason it is refused. The
+// result is a plain record, made for every number read; the message of a
+// refusal is worded only when one is made.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +11,17 @@
 #include "attrlib/QuorString.h"
 
 struct JsonNumber {
-    enum Kind : uint8_t { Integer, Float, Refused };
-    Kind kind = Refused;
+    enum Kind : uint8_t {
+        Integer,
+        Float,
+        OutsideIntegers,  // no '.' or exponent, and past 32 bits
+        OutsideFloats,    // beyond the largest float
+        NotANumber,       // a word other than NaN, Infinity and -Infinity
+        NotATypedFloat,   // a typed float's string that holds no number
+    };
+    Kind kind = Integer;
     int32_t integer = 0;
     float real = 0;
-    QuorString refusal;
 };
 
 // A number as it stands in the JSON: with no '.', 'e' or 'E' an integer,
@@ -25,10 +33,12 @@ JsonNumber readJsonNumber(std::string_view text);
 // float whatever its form, or, from a string, also "inf", "-inf" or "nan".
 JsonNumber readTypedFloat(std::string_view text, bool fromString);
 
+// Why `number`, read from `text`, is refused.
+QuorString jsonNumberRefusal(const JsonNumber& number, std::string_view text);
+
 // The length of the JSON number at `text`, a NUL-terminated text: JSON's
 // grammar, scanned without judging it.
 size_t jsonNumberLength(const char* text);
 
-// A number's text as an error quotes it: at most 40 bytes, control bytes
-// as \xNN.
+// A token as an error quotes it: at most 40 bytes, control bytes as \xNN.
 QuorString shownToken(std::string_view text);
