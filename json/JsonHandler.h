@@ -18,13 +18,13 @@
 #include "json/JsonNumber.h"
 
 struct JsonHandler {
-    IAttributeBuilder* builder = nullptr;  // not owned
-    const char* text = nullptr;            // the whole input, NUL-terminated
-    const char* const* cursor = nullptr;   // the reader's position (see JsonHandler.cpp)
+    IAttributeBuilder* builder = nullptr;         // not owned
+    const char* text = nullptr;                   // the whole input, NUL-terminated
+    const char* const* cursor = nullptr;          // the reader's position (see JsonHandler.cpp)
     uint32_t maxTokenBytes = kTextTokenMaxBytes;  // longest key or string taken
-    uint32_t depth = 0;      // open objects, the root and a typed float counting
-    bool opening = false;    // an object has begun, and its first member has not come
-    size_t openedAt = 0;     // offset in `text` of that object's '{'
+    uint32_t depth = 0;                           // open objects, the root and a typed float counting
+    bool opening = false;                         // an object has begun, and its first member has not come
+    size_t openedAt = 0;                          // offset in `text` of that object's '{'
     enum class Typed : uint8_t { None, Expected, Read };
     Typed typedFloat = Typed::None;  // inside {"@float": P}: before P, or after it
     std::string bytes;               // a string with its \udcXX escapes turned back into bytes

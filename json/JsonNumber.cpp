@@ -95,9 +95,10 @@ QuorString jsonNumberRefusal(const JsonNumber& number, std::string_view text) {
             return QuorFormat(u"\"%s\" is not a number; the special numbers are NaN, Infinity and -Infinity",
                               shownToken(text));
         case JsonNumber::NotATypedFloat:
-            return QuorFormat(u"The float \"%s\" is not a number; a typed float holds a number, or a string with a "
-                              u"number, inf, -inf or nan",
-                              shownToken(text));
+            return QuorFormat(
+                u"The float \"%s\" is not a number; a typed float holds a number, or a string with a "
+                u"number, inf, -inf or nan",
+                shownToken(text));
         case JsonNumber::Integer:
         case JsonNumber::Float: break;
     }

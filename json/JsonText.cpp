@@ -81,10 +81,13 @@ char* formatJsonFloat(float value, char* out) {
     static constexpr char kOpen[] = "{\"@float\": ";
     std::memcpy(out, kOpen, sizeof kOpen - 1);
     char* p = out + sizeof kOpen - 1;
-    const char* word = std::isnan(value) ? "\"nan\""
-                       : std::isinf(value) ? (value < 0 ? "\"-inf\"" : "\"inf\"")
-                       : std::signbit(value) && value == 0 ? "\"-0\""
-                                                           : nullptr;
+    const char* word = nullptr;  // what no JSON number keeps everywhere
+    if (std::isnan(value))
+        word = "\"nan\"";
+    else if (std::isinf(value))
+        word = value < 0 ? "\"-inf\"" : "\"inf\"";
+    else if (value == 0 && std::signbit(value))
+        word = "\"-0\"";
     if (word) {
         size_t length = std::strlen(word);
         std::memcpy(p, word, length);

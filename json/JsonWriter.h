@@ -15,7 +15,7 @@ struct JsonWriter {
     OutputBuffer out;
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
-    char scratch[kJsonFloatTextMax];      // numbers are formatted here
+    char scratch[kJsonFloatTextMax];     // numbers are formatted here
 
     explicit JsonWriter(IFile* output) : out(output) {}
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <limits>
+#include <random>
 #include <set>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriteInLayout.h"
@@ -65,8 +65,22 @@ struct ClientTree {
     ClientTree(uint32_t seed, bool utf8) : random(seed), utf8(utf8) { writer.initialise(); }
 
     std::string text(uint32_t most) {
-        static const std::string_view kPieces[] = {"a", "Z", "0", "9", ".", " ", "-", "@", "\"", "\\", "\n", "\x01",
-                                                   "\x7f", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+        static const std::string_view kPieces[] = {"a",
+                                                   "Z",
+                                                   "0",
+                                                   "9",
+                                                   ".",
+                                                   " ",
+                                                   "-",
+                                                   "@",
+                                                   "\"",
+                                                   "\\",
+                                                   "\n",
+                                                   "\x01",
+                                                   "\x7f",
+                                                   "\xc3\xa9",
+                                                   "\xe2\x82\xac",
+                                                   "\xf0\x9f\x98\x80"};
         std::string out;
         for (uint32_t n = random() % (most + 1); n; --n) {
             if (!utf8 && random() % 5 == 0)
@@ -77,8 +91,20 @@ struct ClientTree {
         return out;
     }
     float anyFloat() {
-        static const float kSpecial[] = {0.0f, -0.0f, 1.0f, 35.0f, -2.0f, 100.0f, 8388609.0f, 3.8833924e19f, 1e38f,
-                                         3.4028235e38f, 28.5f, 0.1f, 1e-45f, -1.1754942e-38f,
+        static const float kSpecial[] = {0.0f,
+                                         -0.0f,
+                                         1.0f,
+                                         35.0f,
+                                         -2.0f,
+                                         100.0f,
+                                         8388609.0f,
+                                         3.8833924e19f,
+                                         1e38f,
+                                         3.4028235e38f,
+                                         28.5f,
+                                         0.1f,
+                                         1e-45f,
+                                         -1.1754942e-38f,
                                          std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::infinity()};
         switch (random() % 4) {
@@ -204,10 +230,12 @@ TEST(JsonClients, JqKeepsEveryTree) {
 TEST(JsonClients, NodeKeepsEveryTree) {
     std::string node = nodePath();
     if (node.empty()) GTEST_SKIP() << "no node";
-    expectClientKeepsTrees(node + " -e \"const fs = require('fs'); for (const f of fs.readdirSync(process.argv[1])) "
-                                  "if (f.endsWith('.json')) { const p = process.argv[1] + '/' + f; "
-                                  "fs.writeFileSync(p + '.out', JSON.stringify(JSON.parse(fs.readFileSync(p, 'utf8')))); }\"",
-                           false);
+    expectClientKeepsTrees(
+        node +
+            " -e \"const fs = require('fs'); for (const f of fs.readdirSync(process.argv[1])) "
+            "if (f.endsWith('.json')) { const p = process.argv[1] + '/' + f; "
+            "fs.writeFileSync(p + '.out', JSON.stringify(JSON.parse(fs.readFileSync(p, 'utf8')))); }\"",
+        false);
 }
 
 TEST(JsonClients, PythonKeepsEveryTree) {

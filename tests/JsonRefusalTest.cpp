@@ -92,8 +92,10 @@ TEST(JsonReading, RefusalsNameLineColumnAndReason) {
         {"{\"a\": {\"@float\": {}}}",
          at + "1, column 18:\nA typed float {\"@float\": ...} holds a number, or a string with a number, inf, "
               "-inf or nan"},
-        {"{\"a\": {\"@float\": 1, \"b\": 2}}", at + "1, column 21:\nA typed float {\"@float\": ...} has no other member"},
-        {"{\"a\": {\"b\": 2, \"@float\": 1}}", at + "1, column 16:\nA typed float {\"@float\": ...} has no other member"},
+        {"{\"a\": {\"@float\": 1, \"b\": 2}}",
+         at + "1, column 21:\nA typed float {\"@float\": ...} has no other member"},
+        {"{\"a\": {\"b\": 2, \"@float\": 1}}",
+         at + "1, column 16:\nA typed float {\"@float\": ...} has no other member"},
         {"{\"a\": {\"@float\": \"1x\"}}",
          at + "1, column 18:\nThe float \"1x\" is not a number; a typed float holds a number, or a string with a "
               "number, inf, -inf or nan"},
@@ -142,7 +144,8 @@ TEST(JsonReading, TheDocumentedRefusalsAreTheMessages) {
             example.replace(at, 4, 1, char(std::stoi(example.substr(at + 2, 2), nullptr, 16)));
         std::string got = jsonRefusal(example);
         EXPECT_TRUE(got.starts_with("Error while reading JSON file; on line ") && got.ends_with(":\n" + message))
-            << example << "\n" << got;
+            << example << "\n"
+            << got;
         ++rows;
     }
     EXPECT_GT(rows, 10);
@@ -160,8 +163,7 @@ TEST(JsonReading, LimitsAreRefusedWhereTheyArePassed) {
     };
     const JsonReadLimits small{.maxInputBytes = 40, .maxTokenBytes = 8};
     const std::string at = "error: Error while reading JSON file; on line ";
-    EXPECT_EQ(refusal("{\"a\": \"12345678\", \"\\u0041bcdefgh\": 1}", small),
-              "{a: \"12345678\"; Abcdefgh: 1}");
+    EXPECT_EQ(refusal("{\"a\": \"12345678\", \"\\u0041bcdefgh\": 1}", small), "{a: \"12345678\"; Abcdefgh: 1}");
     EXPECT_EQ(refusal("{\"a\": \"123456789\"}", small),
               at + "1, column 7:\nA string longer than 8 bytes cannot be held");
     EXPECT_EQ(refusal("{\"a\": 1,\n \"abcdefghi\": 1}", small),

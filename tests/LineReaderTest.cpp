@@ -79,8 +79,9 @@ TEST(LineReader, LinesPastTheBoundAreRefused) {
                 EXPECT_FALSE(tooLong);
             } catch (QuorException* e) {
                 EXPECT_TRUE(tooLong);
-                EXPECT_EQ(utf8(e->message), "Error while reading the list file; on line 2, column 131073:\nThe line is "
-                                            "longer than 131072 characters");
+                EXPECT_EQ(utf8(e->message),
+                          "Error while reading the list file; on line 2, column 131073:\nThe line is "
+                          "longer than 131072 characters");
                 delete e;
             }
             EXPECT_LE(file.asked.size() * 1024, size_t(most) + 4096);

@@ -44,8 +44,8 @@ TEST(TextRoundTrip, RbfThroughTextKeepsTheTree) {
 // read back, and read back as the same bytes; a bare key stays bare.
 TEST(TextRoundTrip, EveryKeyComesBack) {
     const std::vector<std::string> keys = {
-        "plain_$9", "a.b", "a-b", "a b", "1x", "\xc3\xa9", "", "say \"hi\"", "\"", "a\r\nb", "\xff\x01",
-        "--", "{", "x;", "|", std::string("n\0l", 3)};
+        "plain_$9", "a.b",    "a-b",      "a b", "1x", "\xc3\xa9", "",  "say \"hi\"",
+        "\"",       "a\r\nb", "\xff\x01", "--",  "{",  "x;",       "|", std::string("n\0l", 3)};
     RbfWriter w;
     w.initialise();
     w.pushTable();
