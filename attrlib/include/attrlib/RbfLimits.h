@@ -28,10 +28,10 @@ static_assert(kRbfExpansionCap < (uint64_t(1) << 32));
 // twice a string value's length + kRbfTextPerLevel for each level the entry
 // lies below the table walked. The text form never needs more for an entry
 // (its guide takes two bytes a level, on the closing line of a table too,
-// and the quotes in a string or a quoted key are doubled), so this bounds the text a file converts to,
-// UCS comments aside. Like the expansion, a bound for every file that the
-// writer and the loader both apply: 16 GiB of text, room for the largest
-// expansion at the usual depths.
+// and the quotes in a string or a quoted key are doubled), so this bounds
+// the text a file converts to, UCS comments aside. Like the expansion, a
+// bound for every file that the writer and the loader both apply: 16 GiB of
+// text, room for the largest expansion at the usual depths.
 inline constexpr uint64_t kRbfTextPerEntry = 24;
 inline constexpr uint64_t kRbfTextPerLevel = 4;
 inline constexpr uint64_t kRbfTextCap = uint64_t(1) << 34;
