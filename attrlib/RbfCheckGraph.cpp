@@ -163,7 +163,7 @@ private:
         uint32_t keyLength, valueLength = 0;
         image_.stringAt(image_.keyOffset(image_.dataKey(d)), keyLength);
         if (image_.dataType(d) == eAttributeString) image_.stringAt(image_.dataValue(d), valueLength);
-        return kRbfTextPerEntry + kRbfTextPerLevel + keyLength + 2 * uint64_t(valueLength);
+        return kRbfTextPerEntry + kRbfTextPerLevel + 2 * uint64_t(keyLength) + 2 * uint64_t(valueLength);
     }
 
     // Every table's expansion is kept at or below the limit, so the sums

@@ -132,7 +132,7 @@ void RbfWriter::setTable() {
     uint32_t height = 0;
     // The entry's measure one level below its table, as the loader takes it.
     uint64_t expansion = 1;
-    uint64_t text = kRbfTextPerEntry + kRbfTextPerLevel + w.pendingKeyLength;
+    uint64_t text = kRbfTextPerEntry + kRbfTextPerLevel + 2 * uint64_t(w.pendingKeyLength);
     if (w.valueType == Impl::kTable) {
         const RbfTableMeasure& below = w.measures[w.value];
         height = below.height;

@@ -32,14 +32,6 @@ std::string_view stringValue(IAttributeValue* v) {
     return {text, length};
 }
 
-bool followsKeyRule(std::string_view key) {
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '$' || c == '_'; };
-    if (key.empty() || !letter(key[0])) return false;
-    for (char c : key)
-        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-    return true;
-}
-
 // Seven significant digits, read back by the text reader's own arithmetic;
 // near the top of the range the reading may round up to infinity.
 bool nearlyEqual(float a, float b) {
@@ -74,8 +66,7 @@ private:
             if (std::string_view(name, length) != keyText(v.get()))
                 fuzzFail("the dictionary gives a key of the file another text");
             sizes.entries += 1;
-            sizes.text += kRbfTextPerEntry + kRbfTextPerLevel + length;
-            if (!followsKeyRule(keyText(v.get()))) facts_.textSafe = false;
+            sizes.text += kRbfTextPerEntry + kRbfTextPerLevel + 2 * uint64_t(length);
             switch (v->getType()) {
                 case eAttributeString: {
                     std::string_view s = stringValue(v.get());

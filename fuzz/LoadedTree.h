@@ -12,8 +12,8 @@ struct TreeFacts {
     uint64_t expansion = 0;  // entries a full walk of the root visits
     uint64_t text = 0;       // their text measure, as attrlib/RbfLimits.h defines it
     bool knownTypes = true;  // every reachable value has a type code of 0 to 4
-    // The text form of the tree reads back: keys follow the key rule, no
-    // string holds a double quote, every float is finite, all types known.
+    // The text form of the tree reads back: no string holds a double
+    // quote, every float is finite, all types known.
     bool textSafe = true;
 
     // Whether a file holding this tree may load.

@@ -163,6 +163,9 @@ void textSeeds(const fs::path& folder) {
          "{a:42;b:-42;c:007;d:-0;e:5f;f:5.f;g:-0.25f;h:0.9f;i:1e2f;j:1.5e2f;k:1e39f;l:1e-46f;m:1e3;"
          "n:25e-1;o:-25e-1;p:1e-12;q:1e10;r:2147483648;s:4294967296;t:5e;u:5e+;v:5e-;}"},
         {"keys.txt", "{ $x_1: \"\"; true: 1; false: 2; _: {}; Z9: \"\x01\xFF\"; }"},
+        {"quoted-keys.txt",
+         "{\r\n| \"a.b\": 1;\r\n| \"\": 2;\r\n| \"say \"\"hi\"\"\":{\"1x\" :3;};\r\n| \"\xc3\xa9\n\": 4;\r\n};\r\n"},
+        {"bad-quoted-key.txt", "{\"a\"\"b: 1;}"},
         {"guides.txt", "{\n. a: {\n. . b: 1;\n. };\n| c: 2;\n}"},
         {"table-only.txt", "{}"},
         {"bad-minus.txt", "{a:- 1;}"},
@@ -198,6 +201,35 @@ void ucsSeeds(const fs::path& folder) {
     save(folder, "bad-surrogate.ucs", "1\thalf \xED\xA0\x80 pair\n");
 }
 
+void jsonSeeds(const fs::path& folder) {
+    const std::pair<const char*, std::string> documents[] = {
+        {"empty.json", ""},
+        {"table.json", "{}"},
+        {"written.json",
+         "{\n  \"cost\": {\n    \"build_time\": 28.5,\n    \"manpower\": 340\n  },\n  \"flags\": {},\n  \"icon\": "
+         "\"icons/units/heavy_infantry\",\n  \"is_vehicle\": false,\n  \"range\": {\"@float\": 35}\n}\n"},
+        {"typed.json",
+         "{\"a\": {\"@float\": \"-0\"}, \"b\": {\"@float\": \"inf\"}, \"c\": {\"@float\": \"-inf\"}, \"d\": "
+         "{\"@float\": \"nan\"}, \"e\": {\"@float\": 3.8833924e+19}, \"f\": {\"@float\": 38833924000000000000}}"},
+        {"release-0.1.0.json", "{\"a\": 100.0, \"b\": -0.0, \"c\": Infinity, \"d\": -Infinity, \"e\": NaN}"},
+        {"keys.json",
+         "{\"a.b\": 1, \"a-b\": 2, \"a b\": 3, \"1x\": 4, \"\xc3\xa9\": 5, \"\": 6, \"@@float\": 7, "
+         "\"\\udcff\\u0000\": 8}"},
+        {"strings.json", "{\"s\": \"q\\\"\\\\\\n\\u00e9\\ud83d\\ude00\\udc80\", \"t\": \"\xf0\x9f\x98\x80\"}"},
+        {"cut-lead-byte.json", "{\"a\":\"x\\u0041\xf4"},
+        {"bad-numbers.json", "{\"a\": 1e309, \"b\": 1e400, \"c\": 2147483648}"},
+        {"long-integer.json", "{\"a\": 1" + std::string(400, '0') + "}"},
+        {"long-digits.json", "{\"a\": 1" + std::string(1000, '0') + ".5e-1000}"},
+        {"bad-typed.json", "{\"a\": {\"@float\": 1, \"b\": 2}, \"@c\": {\"@float\": {}}}"},
+        {"bad-root.json", "42"},
+        {"bad-null.json", "{\"a\": [null]}"},
+    };
+    for (const auto& [name, json] : documents) save(folder, name, json);
+    std::string deep;
+    for (int i = 0; i < 1025; ++i) deep += "{\"a\":";
+    save(folder, "deep.json", deep + "1" + std::string(1025, '}'));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,5 +241,6 @@ int main(int argc, char** argv) {
     rbfSeeds(root / "rbf_loader");
     textSeeds(root / "text_reader");
     ucsSeeds(root / "ucs_loader");
+    jsonSeeds(root / "json_reader");
     return 0;
 }

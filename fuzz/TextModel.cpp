@@ -132,6 +132,24 @@ private:
         return v;
     }
 
+    // Up to a double quote that is not doubled; a doubled one is one quote.
+    std::string readQuotedKey() {
+        ++at_;
+        std::string key;
+        for (size_t from = at_;;) {
+            size_t close = text_.find('"', from);
+            if (close == std::string_view::npos) fail(Key, u"Key without closing '\"'");
+            key += text_.substr(from, close - from);
+            if (close + 1 < text_.size() && text_[close + 1] == '"') {
+                key += '"';
+                from = close + 2;
+                continue;
+            }
+            at_ = close + 1;
+            return key;
+        }
+    }
+
     ModelValue readTable() {
         if (openLines_.size() >= kRbfMaxDepth) fail(Value, u"Tables nested too deeply");
         ++at_;
@@ -141,12 +159,16 @@ private:
             skip(true);
             if (atEnd()) unbalanced();
             if (byte() == '}') break;
-            if (!startsKey(byte())) fail(Key, unexpected(byte()));
-            size_t length = 1;
-            while (has(length) && continuesKey(byte(length))) ++length;
             ModelEntry entry;
-            entry.key = std::string(text_.substr(at_, length));
-            at_ += length;
+            if (byte() == '"') {
+                entry.key = readQuotedKey();
+            } else {
+                if (!startsKey(byte())) fail(Key, unexpected(byte()));
+                size_t length = 1;
+                while (has(length) && continuesKey(byte(length))) ++length;
+                entry.key = std::string(text_.substr(at_, length));
+                at_ += length;
+            }
             skip(false);
             if (atEnd()) unbalanced();
             if (byte() != ':') fail(Separator, unexpected(byte()));

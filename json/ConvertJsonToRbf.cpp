@@ -5,10 +5,12 @@
 
 #include "attrlib/ConverterRecords.h"
 #include "attrlib/QuorException.h"
+#include "attrlib/QuorFormat.h"
 #include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 #include "attrlib/WholeFile.h"
 #include "json/JsonHandler.h"
+#include "json/JsonNumber.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 
@@ -19,6 +21,11 @@ namespace {
 // three-byte forms of surrogates to the \uXXXX escapes alone.
 constexpr unsigned kParseFlags =
     rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseValidateEncodingFlag;
+
+// Zero bytes after the input. The parse stops at the first, but the UTF-8
+// check takes the three bytes after a lead byte before it judges them, so a
+// lead byte at the very end is followed by three bytes that must be there.
+constexpr size_t kPadding = 3;
 
 // Line and column (both from 1) of `offset`; the column counts characters,
 // each UTF-8 sequence as one.
@@ -37,11 +44,37 @@ constexpr unsigned kParseFlags =
                             u"Error while reading JSON file; on line %li, column %li:\n%s", line, column, reason);
 }
 
+// A number at the root is refused before the parse sees it, as any root but
+// an object is, rather than named for a size past a double's.
+void refuseRootNumber(std::string_view text, size_t start) {
+    size_t i = text.find_first_not_of(" \t\r\n", start);
+    if (i == std::string_view::npos) return;
+    char c = text[i];
+    if (c == '-' || (c >= '0' && c <= '9') || c == 'N' || c == 'I')
+        raiseAt(text, i, u"The outermost value must be an object");
+}
+
+// RapidJSON refuses a number whose digits before the exponent, or whose
+// exponent, pass a double's range. Most are beyond a float's too and are
+// refused as such; the rest stand for an ordinary float with more digits
+// than the parser takes.
+QuorString tooBigNumber(const char* number) {
+    std::string_view text(number, jsonNumberLength(number));
+    JsonNumber n = readJsonNumber(text);
+    if (n.kind != JsonNumber::Integer && n.kind != JsonNumber::Float) return jsonNumberRefusal(n, text);
+    return QuorFormat(u"The number %s has more digits before its point than a double holds; write it with an exponent",
+                      shownToken(text));
+}
+
 }  // namespace
 
-RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings) {
-    WholeFile whole(input);
+RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings,
+                               const JsonReadLimits& limits) {
+    WholeFile whole(input, limits.maxInputBytes, kPadding);
     std::string_view text = whole.view();
+    if (whole.tooLarge())
+        raiseAt(text, limits.maxInputBytes,
+                QuorFormat(u"The JSON input is larger than %lu bytes, the most that is read", limits.maxInputBytes));
     size_t start = 0;
     // An editor's UTF-8 mark is skipped, as the text reader does; a UTF-16
     // mark is better named than shown as an invalid value.
@@ -50,6 +83,7 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettin
     } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
         raiseAt(text, 0, u"The file is saved as UTF-16 text; save it as UTF-8 to convert it");
     }
+    refuseRootNumber(text, start);
 
     auto writer = std::make_unique<RbfWriter>();
     if (!settings.cacheData) writer->setCachingEnabled(false);
@@ -60,11 +94,16 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettin
     handler.builder = writer.get();
     handler.text = text.data();
     handler.cursor = &stream.src_;
+    handler.maxTokenBytes = limits.maxTokenBytes;
     rapidjson::Reader reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
     if (!result) {
-        if (result.Code() == rapidjson::kParseErrorTermination) raiseAt(text, handler.refusalAt, handler.refusal);
-        raiseAt(text, start + result.Offset(), QuorString::fromUtf8(rapidjson::GetParseError_En(result.Code())));
+        size_t at = start + result.Offset();
+        switch (result.Code()) {
+            case rapidjson::kParseErrorTermination: raiseAt(text, handler.refusalAt, handler.refusal);
+            case rapidjson::kParseErrorNumberTooBig: raiseAt(text, at, tooBigNumber(text.data() + at));
+            default: raiseAt(text, at, QuorString::fromUtf8(rapidjson::GetParseError_En(result.Code())));
+        }
     }
     // The reader stops at a NUL byte as at the end.
     size_t stop = size_t(stream.src_ - text.data());

@@ -5,10 +5,26 @@
 // conversions may run on several threads at once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "attrlib/IFile.h"
+#include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriteSettings.h"
+
+// Largest JSON input read: the whole input is held in memory, and no
+// attribute file needs more. It keeps every string below 4 GiB, the most
+// the JSON parser can measure.
+inline constexpr size_t kJsonMaxInputBytes = size_t(1) << 31;
+
+struct JsonReadLimits {
+    size_t maxInputBytes = kJsonMaxInputBytes;
+    uint32_t maxTokenBytes = kTextTokenMaxBytes;  // longest key or string
+};
 
 // The settings are those of the text reader; exactFloats is not looked at,
 // as JSON numbers are always read exactly. The statistics are those of the
-// tree as read, before any rewrite into the alternative layout.
-RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings = {});
+// tree as read, before any rewrite into the alternative layout. Tests lower
+// the limits.
+RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings = {},
+                               const JsonReadLimits& limits = {});

@@ -1,14 +1,10 @@
 #include "json/JsonHandler.h"
 
-#include <bit>
 #include <charconv>
 #include <cstring>
-#include <limits>
+#include <string_view>
 
-#include "attrlib/DecimalFloat.h"
-#include "attrlib/KeyBytes.h"
 #include "attrlib/QuorFormat.h"
-#include "attrlib/RbfLimits.h"
 
 // RapidJSON reads a string, a key and a number from a copy of its stream
 // that it hands back afterwards, so during those events the cursor is still
@@ -17,14 +13,10 @@
 
 namespace {
 
-// A key or number as an error quotes it: at most 40 bytes, control bytes as
-// \xNN.
-QuorString shown(const char* bytes, uint32_t length) {
-    std::string_view text(bytes, length < 40 ? length : 40);
-    QuorString s = QuorString::fromUtf8(text).escapeControls();
-    if (length > 40) s.append(u"...", 3);
-    return s;
-}
+constexpr std::string_view kTypedFloatKey = "@float";
+
+constexpr const char16_t* kTypedFloatPayload =
+    u"A typed float {\"@float\": ...} holds a number, or a string with a number, inf, -inf or nan";
 
 }  // namespace
 
@@ -35,12 +27,20 @@ bool JsonHandler::refuse(size_t at, const QuorString& reason) {
 }
 
 bool JsonHandler::valueAllowed(size_t at) {
+    if (typedFloat == Typed::Expected) return refuse(at, kTypedFloatPayload);
     if (depth > 0) return true;
     return refuse(at, u"The outermost value must be an object");
 }
 
 bool JsonHandler::member() {
     builder->setTable();
+    return true;
+}
+
+bool JsonHandler::typedPayload(size_t at, const JsonNumber& number, std::string_view text) {
+    if (number.kind != JsonNumber::Float) return refuse(at, jsonNumberRefusal(number, text));
+    builder->setValueFloat(number.real);
+    typedFloat = Typed::Read;
     return true;
 }
 
@@ -58,93 +58,117 @@ bool JsonHandler::Bool(bool value) {
 
 bool JsonHandler::RawNumber(const char* number, uint32_t length, bool) {
     size_t at = consumed();
-    if (!valueAllowed(at)) return false;
-    const char* end = number + length;
     std::string_view text(number, length);
-    if (text == "NaN") {
-        builder->setValueFloat(std::bit_cast<float>(uint32_t(0x7FC00000)));  // the one NaN the file keeps
-    } else if (text == "Infinity" || text == "-Infinity") {
-        builder->setValueFloat(number[0] == '-' ? -std::numeric_limits<float>::infinity()
-                                                : std::numeric_limits<float>::infinity());
-    } else if (text.find_first_of("NI") != std::string_view::npos) {
-        return refuse(at, QuorFormat(u"\"%s\" is not a number; the special numbers are NaN, Infinity and -Infinity",
-                                     shown(number, length)));
-    } else if (text.find_first_of(".eE") == std::string_view::npos) {
-        int32_t value = 0;
-        if (std::from_chars(number, end, value).ec != std::errc())
-            return refuse(at, QuorFormat(u"The integer %s is outside the 32-bit range", shown(number, length)));
-        builder->setValueInteger(value);
-    } else {
-        DecimalFloat value = decimalToFloat(number, end);
-        if (value.range == FloatRange::Above)
-            return refuse(at, QuorFormat(u"The number %s is outside the float range", shown(number, length)));
-        builder->setValueFloat(value.value);
-    }
+    if (typedFloat == Typed::Expected) return typedPayload(at, readTypedFloat(text, false), text);
+    if (!valueAllowed(at)) return false;
+    JsonNumber n = readJsonNumber(text);
+    if (n.kind == JsonNumber::Integer)
+        builder->setValueInteger(n.integer);
+    else if (n.kind == JsonNumber::Float)
+        builder->setValueFloat(n.real);
+    else
+        return refuse(at, jsonNumberRefusal(n, text));
     return member();
 }
 
-bool JsonHandler::restoreBytes(const char*& string, uint32_t& length) {
+bool JsonHandler::restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what) {
     // Raw input is valid UTF-8 (the reader checks it), so the three-byte
     // forms of U+D800 to U+DFFF (ED A0 80 to ED BF BF) come from escapes.
     const char* end = string + length;
     const char* p = static_cast<const char*>(std::memchr(string, 0xED, length));
     while (p && (end - p < 3 || uint8_t(p[1]) < 0xA0))
         p = static_cast<const char*>(std::memchr(p + 1, 0xED, size_t(end - p - 1)));
-    if (!p) return true;
-    bytes.assign(string, p);
-    while (p < end) {
-        if (uint8_t(p[0]) == 0xED && end - p >= 3 && uint8_t(p[1]) >= 0xA0) {
-            uint32_t unit = 0xD000 | (uint32_t(p[1] & 0x3F) << 6) | uint32_t(p[2] & 0x3F);
-            if (unit < 0xDC80 || unit > 0xDCFF) {
-                char escape[8];
-                std::to_chars(escape, escape + sizeof escape, unit, 16);
-                refusal = QuorFormat(u"The escape \\u%.4S is a lone surrogate; only \\udc80 to \\udcff stand for bytes",
-                                     std::string_view(escape, 4));
-                return false;
+    if (p) {
+        bytes.assign(string, p);
+        while (p < end) {
+            if (uint8_t(p[0]) == 0xED && end - p >= 3 && uint8_t(p[1]) >= 0xA0) {
+                uint32_t unit = 0xD000 | (uint32_t(p[1] & 0x3F) << 6) | uint32_t(p[2] & 0x3F);
+                if (unit < 0xDC80 || unit > 0xDCFF) {
+                    char escape[8];
+                    std::to_chars(escape, escape + sizeof escape, unit, 16);
+                    return refuse(at, QuorFormat(u"The escape \\u%.4S is a lone surrogate; only \\udc80 to \\udcff "
+                                                 u"stand for bytes",
+                                                 std::string_view(escape, 4)));
+                }
+                bytes += char(unit & 0xFF);
+                p += 3;
+            } else {
+                bytes += *p++;
             }
-            bytes += char(unit & 0xFF);
-            p += 3;
-        } else {
-            bytes += *p++;
         }
+        string = bytes.data();
+        length = uint32_t(bytes.size());
     }
-    string = bytes.data();
-    length = uint32_t(bytes.size());
+    if (length > maxTokenBytes)
+        return refuse(at, QuorFormat(u"%s longer than %lu bytes cannot be held", what, maxTokenBytes));
     return true;
 }
 
 bool JsonHandler::String(const char* string, uint32_t length, bool) {
     size_t at = consumed();
+    if (!restoreBytes(at, string, length, u"A string")) return false;
+    if (typedFloat == Typed::Expected) {
+        std::string_view text(string, length);
+        return typedPayload(at, readTypedFloat(text, true), text);
+    }
     if (!valueAllowed(at)) return false;
-    if (!restoreBytes(string, length)) return refuse(at, refusal);
     builder->setValueString(string, length);
     return member();
 }
 
+// A key that starts with '@' is written with one more '@', so that "@float"
+// means the typed float alone; other keys that start with a single '@' are
+// kept for such forms and refused.
 bool JsonHandler::Key(const char* key, uint32_t length, bool) {
     size_t at = consumed();
-    if (!restoreBytes(key, length)) return refuse(at, refusal);
-    if (length == 0) return refuse(at, u"An empty key cannot be held; a key starts with a letter, '$' or '_'");
-    if (!isKeyText(key, length))
-        return refuse(at, QuorFormat(u"The key \"%s\" cannot be held; a key starts with a letter, '$' or '_' and goes "
-                                     u"on with letters, digits, '$' and '_'",
-                                     shown(key, length)));
+    if (typedFloat != Typed::None) return refuse(at, u"A typed float {\"@float\": ...} has no other member");
+    if (!restoreBytes(at, key, length, u"A key")) return false;
+    std::string_view name(key, length);
+    if (opening) {
+        opening = false;
+        if (name == kTypedFloatKey) {
+            if (depth == 1) return refuse(openedAt, u"The outermost value must be an object");
+            typedFloat = Typed::Expected;
+            return true;
+        }
+        builder->pushTable();
+    }
+    if (name.starts_with("@@")) {
+        ++key;
+        --length;
+    } else if (name == kTypedFloatKey) {
+        return refuse(at, u"A typed float {\"@float\": ...} has no other member");
+    } else if (name.starts_with('@')) {
+        return refuse(at, QuorFormat(u"The key \"%s\" is kept for typed values; a key that starts with '@' is "
+                                     u"written with one more '@'",
+                                     shownToken(name)));
+    }
     builder->setKey(key, length);
     return true;
 }
 
 bool JsonHandler::StartObject() {
     size_t at = consumed() - 1;
+    if (typedFloat == Typed::Expected) return refuse(at, kTypedFloatPayload);
     if (depth >= kRbfMaxDepth)
         return refuse(at, QuorFormat(u"Objects nested too deeply (more than %lu levels)", kRbfMaxDepth));
     ++depth;
-    builder->pushTable();
+    opening = true;
+    openedAt = at;
     return true;
 }
 
 bool JsonHandler::EndObject(uint32_t) {
-    builder->setValueTable(builder->popTable());
     --depth;
+    if (typedFloat == Typed::Read) {
+        typedFloat = Typed::None;
+        return member();
+    }
+    if (opening) {
+        opening = false;
+        builder->pushTable();
+    }
+    builder->setValueTable(builder->popTable());
     // The root's value stays pending, for the writer to write.
     return depth == 0 || member();
 }

@@ -1,23 +1,33 @@
 // Turns RapidJSON's reading events into calls on an IAttributeBuilder, the
 // same calls the text reader makes: the root object is pushTable ...
 // setValueTable(popTable()), left pending; each member setKey, a value call,
-// setTable. What the attribute tree cannot hold is refused: the handler
+// setTable. An object's pushTable waits for its first member, since the
+// object {"@float": P} is not a table but a float (docs/json.md, "Typed
+// floats"). What the attribute tree cannot hold is refused: the handler
 // keeps the reason and where the refused token starts, and stops the parse.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "attrlib/IAttributeBuilder.h"
 #include "attrlib/QuorString.h"
+#include "attrlib/RbfLimits.h"
+#include "json/JsonNumber.h"
 
 struct JsonHandler {
-    IAttributeBuilder* builder = nullptr;  // not owned
-    const char* text = nullptr;            // the whole input, NUL-terminated
-    const char* const* cursor = nullptr;   // the reader's position (see JsonHandler.cpp)
-    uint32_t depth = 0;                    // open objects, the root counting
-    std::string bytes;                     // a string with its \udcXX escapes turned back into bytes
+    IAttributeBuilder* builder = nullptr;         // not owned
+    const char* text = nullptr;                   // the whole input, NUL-terminated
+    const char* const* cursor = nullptr;          // the reader's position (see JsonHandler.cpp)
+    uint32_t maxTokenBytes = kTextTokenMaxBytes;  // longest key or string taken
+    uint32_t depth = 0;                           // open objects, the root and a typed float counting
+    bool opening = false;                         // an object has begun, and its first member has not come
+    size_t openedAt = 0;                          // offset in `text` of that object's '{'
+    enum class Typed : uint8_t { None, Expected, Read };
+    Typed typedFloat = Typed::None;  // inside {"@float": P}: before P, or after it
+    std::string bytes;               // a string with its \udcXX escapes turned back into bytes
     QuorString refusal;
     size_t refusalAt = 0;  // offset in `text` of the refused token
 
@@ -41,10 +51,14 @@ private:
     size_t consumed() const { return size_t(*cursor - text); }
     // After a value: the member is complete.
     bool member();
-    // The value's place: false (with the refusal set) for a value at the root.
+    // The value's place: false (with the refusal set) for a value at the
+    // root or where a typed float's payload belongs.
     bool valueAllowed(size_t at);
-    // Decodes \udcXX escapes in the string just read; false when it holds
-    // another lone surrogate.
-    bool restoreBytes(const char*& string, uint32_t& length);
+    // The payload of a typed float: its value is the member's.
+    bool typedPayload(size_t at, const JsonNumber& number, std::string_view text);
+    // Decodes \udcXX escapes in the string just read and checks its length;
+    // false (with the refusal set) when it holds another lone surrogate or
+    // is too long.
+    bool restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what);
     bool refuse(size_t at, const QuorString& reason);
 };

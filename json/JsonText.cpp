@@ -74,22 +74,30 @@ char* shortFixedFloat(float value, char* out) {
 }  // namespace
 
 char* formatJsonFloat(float value, char* out) {
-    if (std::isnan(value)) {
-        std::memcpy(out, "NaN", 3);
-        return out + 3;
+    if (std::isfinite(value) && std::trunc(value) != value) {
+        char* end = shortFixedFloat(value, out);
+        return end ? end : std::to_chars(out, out + kJsonFloatTextMax, value).ptr;
     }
-    if (std::isinf(value)) {
-        const char* text = value < 0 ? "-Infinity" : "Infinity";
-        size_t length = std::strlen(text);
-        std::memcpy(out, text, length);
-        return out + length;
+    static constexpr char kOpen[] = "{\"@float\": ";
+    std::memcpy(out, kOpen, sizeof kOpen - 1);
+    char* p = out + sizeof kOpen - 1;
+    const char* word = nullptr;  // what no JSON number keeps everywhere
+    if (std::isnan(value))
+        word = "\"nan\"";
+    else if (std::isinf(value))
+        word = value < 0 ? "\"-inf\"" : "\"inf\"";
+    else if (value == 0 && std::signbit(value))
+        word = "\"-0\"";
+    if (word) {
+        size_t length = std::strlen(word);
+        std::memcpy(p, word, length);
+        p += length;
+    } else {
+        char* end = shortFixedFloat(value, p);
+        p = end ? end : std::to_chars(p, out + kJsonFloatTextMax, value).ptr;
     }
-    char* end = shortFixedFloat(value, out);
-    if (!end) end = std::to_chars(out, out + kJsonFloatTextMax, value).ptr;
-    for (char* p = out; p < end; ++p)
-        if (*p == '.' || *p == 'e') return end;
-    std::memcpy(end, ".0", 2);
-    return end + 2;
+    *p = '}';
+    return p + 1;
 }
 
 uint32_t utf8SequenceLength(const uint8_t* bytes, uint32_t count) {
@@ -116,9 +124,11 @@ uint32_t utf8SequenceLength(const uint8_t* bytes, uint32_t count) {
     return length;
 }
 
-void writeJsonString(OutputBuffer& out, const char* text, uint32_t count) {
+namespace {
+
+// The string between its quotes.
+void writeStringBody(OutputBuffer& out, const char* text, uint32_t count) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
-    out.write("\"", 1);
     uint32_t run = 0;  // start of the bytes not yet written
     uint32_t i = 0;
     while (i < count) {
@@ -147,5 +157,19 @@ void writeJsonString(OutputBuffer& out, const char* text, uint32_t count) {
         run = ++i;
     }
     out.write(bytes + run, i - run);
+}
+
+}  // namespace
+
+void writeJsonString(OutputBuffer& out, const char* text, uint32_t count) {
+    out.write("\"", 1);
+    writeStringBody(out, text, count);
+    out.write("\"", 1);
+}
+
+void writeJsonKey(OutputBuffer& out, const char* text, uint32_t count) {
+    bool doubled = count && text[0] == '@';
+    out.write(doubled ? "\"@" : "\"", doubled ? 2 : 1);
+    writeStringBody(out, text, count);
     out.write("\"", 1);
 }

@@ -53,7 +53,7 @@ void JsonWriter::writeEntry(IAttributeValue* value) {
     uint32_t type = value->getType();
     if (type > eAttributeInteger) refuseType(std::string_view(key, keyLength), type);
     writeIndent();
-    writeJsonString(out, key, keyLength);
+    writeJsonKey(out, key, keyLength);
     out.writeLiteral(": ");
     switch (type) {
         case eAttributeString: {

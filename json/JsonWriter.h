@@ -8,13 +8,14 @@
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/IFile.h"
+#include "json/JsonText.h"
 #include "textout/OutputBuffer.h"
 
 struct JsonWriter {
     OutputBuffer out;
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
-    char scratch[32];                    // numbers are formatted here
+    char scratch[kJsonFloatTextMax];     // numbers are formatted here
 
     explicit JsonWriter(IFile* output) : out(output) {}
 

@@ -197,14 +197,28 @@ void expectWhole(IFile* file, const std::string& bytes) {
 
 }  // namespace
 
+// Every size, whether the file's size is known or not. With a bound, the
+// read stops one byte past it; the padding is zero bytes, whatever the
+// memory held.
 TEST(WholeFile, EverySizeWhetherItsSizeIsKnownOrNot) {
-    for (size_t n : {0, 1, 65535, 65536, 65537, 200000}) {
+    for (size_t n : {0, 1, 99, 100, 101, 65535, 65536, 65537, 200000}) {
         SCOPED_TRACE(n);
         std::string bytes = pattern(n);
-        MemoryFile known(bytes);
-        TrickleFile piecewise(bytes, 4096);
-        MisSizedFile grown(bytes, int64_t(n / 2)), shrunk(bytes, int64_t(n + 10));
-        for (IFile* file : std::initializer_list<IFile*>{&known, &piecewise, &grown, &shrunk}) expectWhole(file, bytes);
+        for (bool bounded : {false, true}) {
+            MemoryFile known(bytes);
+            TrickleFile piecewise(bytes, 4096), trickle(bytes, 7);
+            MisSizedFile grown(bytes, int64_t(n / 2)), shrunk(bytes, int64_t(n + 10));
+            for (IFile* file : std::initializer_list<IFile*>{&known, &piecewise, &trickle, &grown, &shrunk}) {
+                if (!bounded) {
+                    expectWhole(file, bytes);
+                    continue;
+                }
+                WholeFile whole(file, 100, 5);
+                EXPECT_EQ(whole.tooLarge(), n > 100);
+                EXPECT_TRUE(whole.view() == bytes.substr(0, n > 100 ? 101 : n));
+                EXPECT_EQ(std::string(whole.data() + whole.size(), 5), std::string(5, '\0'));
+            }
+        }
     }
 }
 

@@ -68,13 +68,29 @@ TEST(JsonMapping, FloatsAreTheShortestTextThatReadsBack) {
         const char* json;
     };
     const std::vector<Case> cases = {
-        {0x00000000, "0.0"},        {0x80000000, "-0.0"},          {0x3F800000, "1.0"},
-        {0x42C80000, "100.0"},      {0x3DCCCCCD, "0.1"},           {0x3727C5AC, "1e-05"},
-        {0x49742400, "1e+06"},      {0x7F7FFFFF, "3.4028235e+38"}, {0x00800000, "1.1754944e-38"},
-        {0x00000001, "1e-45"},      {0x007FFFFF, "1.1754942e-38"}, {0x80000001, "-1e-45"},
-        {0x4B000001, "8388609.0"},  {0x3F9DF3B6, "1.234"},         {0x4E932C06, "1234567936.0"},
-        {0x3EAAAAAB, "0.33333334"}, {0x7F800000, "Infinity"},      {0xFF800000, "-Infinity"},
-        {0x7FC00000, "NaN"},        {0x60820FDF, "7.497564e+19"},
+        {0x3F9DF3B6, "1.234"},
+        {0x3DCCCCCD, "0.1"},
+        {0x3727C5AC, "1e-05"},
+        {0x00800000, "1.1754944e-38"},
+        {0x00000001, "1e-45"},
+        {0x007FFFFF, "1.1754942e-38"},
+        {0x80000001, "-1e-45"},
+        {0x3EAAAAAB, "0.33333334"},
+        {0x4AFFFFFF, "8388607.5"},
+        // Whole numbers, -0.0, the infinities and NaN are typed.
+        {0x00000000, "{\"@float\": 0}"},
+        {0x80000000, "{\"@float\": \"-0\"}"},
+        {0x3F800000, "{\"@float\": 1}"},
+        {0x42C80000, "{\"@float\": 100}"},
+        {0xC20C0000, "{\"@float\": -35}"},
+        {0x49742400, "{\"@float\": 1e+06}"},
+        {0x4B000001, "{\"@float\": 8388609}"},
+        {0x4E932C06, "{\"@float\": 1234567936}"},
+        {0x60820FDF, "{\"@float\": 7.497564e+19}"},
+        {0x7F7FFFFF, "{\"@float\": 3.4028235e+38}"},
+        {0x7F800000, "{\"@float\": \"inf\"}"},
+        {0xFF800000, "{\"@float\": \"-inf\"}"},
+        {0x7FC00000, "{\"@float\": \"nan\"}"},
     };
     for (const Case& c : cases) {
         std::string json = rbfToJson(floatTree(c.bits));
@@ -89,16 +105,15 @@ TEST(JsonMapping, FloatsAreTheShortestTextThatReadsBack) {
     }
 }
 
-// The float text is std::to_chars' shortest text (with ".0" when it has
-// neither point nor exponent), also where a faster path makes it: over the
-// values with short exact decimals, their neighbours, and random patterns.
+// The float text is std::to_chars' shortest text, typed for whole numbers,
+// also where a faster path makes it: over the values with short exact
+// decimals, their neighbours, and random patterns.
 TEST(JsonMapping, FloatTextIsTheShortestText) {
     auto reference = [](float v) {
         char buf[64];
-        char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-        std::string text(buf, end);
-        if (text.find_first_of(".e") == std::string::npos) text += ".0";
-        return text;
+        std::string text(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+        if (std::trunc(v) != v) return text;
+        return "{\"@float\": " + (std::signbit(v) && v == 0 ? std::string("\"-0\"") : text) + "}";
     };
     std::vector<float> values;
     for (int i = -20000; i <= 20000; ++i) {

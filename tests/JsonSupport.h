@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -37,6 +38,22 @@ inline std::string jsonRefusal(std::string_view json) {
         return text;
     }
     return "";
+}
+
+// A table that `fill` fills, nested as the pending value of `w`.
+inline void nestTable(RbfWriter& w, const std::function<void()>& fill) {
+    w.pushTable();
+    fill();
+    w.setValueTable(w.popTable());
+}
+
+// The RBF bytes, in file order, of a root table that `fill` fills through
+// `w` (initialised).
+inline std::string rbfOfRoot(RbfWriter& w, const std::function<void()>& fill) {
+    nestTable(w, fill);
+    MemoryFile out;
+    writeInLayout(w, &out, false);
+    return out.written();
 }
 
 // A random tree written to RBF in file order: keys follow the key rule,
@@ -77,20 +94,12 @@ struct RandomTree {
                     writer.setValueString(s.data(), uint32_t(s.size()));
                     break;
                 }
-                default:
-                    writer.pushTable();
-                    table(depth + 1);
-                    writer.setValueTable(writer.popTable());
+                default: nestTable(writer, [&] { table(depth + 1); });
             }
             writer.setTable();
         }
     }
     std::string rbf() {
-        writer.pushTable();
-        table(0);
-        writer.setValueTable(writer.popTable());
-        MemoryFile out;
-        writeInLayout(writer, &out, false);
-        return out.written();
+        return rbfOfRoot(writer, [&] { table(0); });
     }
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
+#include "attrlib/QuorException.h"
 #include "tool/LineReader.h"
 #include "tool/ListMode.h"
 
@@ -58,6 +59,34 @@ TEST(LineReader, ReadsInBlocksOf1024AndAssemblesLongLines) {
     EXPECT_EQ(utf8(reader.readLine()), std::string(1500, 'y'));
     EXPECT_TRUE(reader.atEnd);
     for (size_t asked : file.asked) EXPECT_EQ(asked, 1024u);
+}
+
+// A line up to the bound is read whole, wherever it ends; one past it is
+// refused on its line, ended or not, having read no more than a block past
+// the bound.
+TEST(LineReader, LinesPastTheBoundAreRefused) {
+    const uint32_t most = LineReader::kMaxLine;
+    for (std::string end : {"\n", "\r\n", ""}) {
+        for (uint32_t length : {most - 1, most, most + 1, most + 1500}) {
+            SCOPED_TRACE(testing::Message() << length << " " << end.size());
+            std::string text = "first\n" + std::string(length, 'x') + end + "next\n";
+            ChunkedFile file(text, 1024);
+            LineReader reader(&file);
+            reader.readLine();
+            bool tooLong = length + (end == "\r\n") + (end.empty() ? 4 : 0) > most;
+            try {
+                EXPECT_EQ(reader.readLine().length(), length + end.size() + (end.empty() ? 5 : 0));
+                EXPECT_FALSE(tooLong);
+            } catch (QuorException* e) {
+                EXPECT_TRUE(tooLong);
+                EXPECT_EQ(utf8(e->message),
+                          "Error while reading the list file; on line 2, column 131073:\nThe line is "
+                          "longer than 131072 characters");
+                delete e;
+            }
+            EXPECT_LE(file.asked.size() * 1024, size_t(most) + 4096);
+        }
+    }
 }
 
 TEST(LineReader, DropsHandedOutTextOncePastOneRead) {

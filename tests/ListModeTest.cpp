@@ -191,6 +191,21 @@ TEST(ListMode, ABrokenFileEndsTheRunUnlessKeepingGoing) {
     EXPECT_EQ(done.run.out, "** Halvane **\na.txt\nConverting text to RBF...\n1 converted, 0 failed\nDone\n");
 }
 
+// A list line past the bound ends the run, with one worker or several, after
+// the names before it.
+TEST(ListMode, ALineTooLongEndsTheRun) {
+    ListCase c{"long", {{"a.txt", kGoodText}}, "a.txt\n" + std::string(131073, 'x') + "\nb.txt\n"};
+    for (const char* jobs : {"1", "3"}) {
+        Seen seen = runCase(c, {"-q", "-j", jobs});
+        EXPECT_EQ(seen.run.status, reportedStatus(-10));
+        EXPECT_TRUE(seen.files.count("a.rbf"));
+        EXPECT_NE(seen.run.err.find("Error while reading the list file; on line 2, column 131073:\nThe line is longer "
+                                    "than 131072 characters\n"),
+                  std::string::npos)
+            << seen.run.err;
+    }
+}
+
 // Lists as people make them on Windows, and names in bytes that are not
 // UTF-8, which on POSIX name the file with exactly those bytes.
 TEST(ListMode, ListEncodingsAndNamesInAnyBytes) {

@@ -88,7 +88,12 @@ const ErrorCase kSyntaxErrors[] = {
     {"{a: tru;}", 1, "tru;}", "Unexpected key (was expecting a value)"},
     {"{a: falsey;}", 1, "y;}", "Unexpected key (was expecting a semicolon)"},
     {"{a: \"x\"\"y\";}", 1, "\"y\";}", "Unexpected string (was expecting a semicolon)"},
-    {"{\"a\": 1;}", 1, "\"a\": 1;}", "Unexpected string (was expecting a key or end of table)"},
+    // Quoted keys: one that is never closed (a doubled quote does not close
+    // it), one without its ':', and JSON, whose ',' ends nothing here.
+    {"{\"a\"\": 1;}", 1, "a\"\": 1;}", "Key without closing '\"' (was expecting a key or end of table)"},
+    {"{\n\"a b\" 1;}", 2, "1;}", "Unexpected number (was expecting a ':')"},
+    {"{\"a\": 1, \"b\": 2}", 1, ", \"b\": 2}", "Invalid character (was expecting a semicolon)"},
+    {"{a: \"x\"; \"b\": {} \"c\": 1;}", 1, "\"c\": 1;}", "Unexpected string (was expecting a semicolon)"},
     {"{{", 1, "{", "Unexpected table (was expecting a key or end of table)"},
     {"{a. : 1;}", 1, ". : 1;}", "Unexpected character (was expecting a ':')"},
     {"{a: #;}", 1, "#;}", "Invalid character (was expecting a value)"},

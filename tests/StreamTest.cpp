@@ -84,6 +84,24 @@ TEST_F(Streams, StandardInputAndOutput) {
     EXPECT_NE(broken.err.find("Unbalanced table"), std::string::npos) << broken.err;
 }
 
+// JSON on standard input without -J is read as text, which refuses it; the
+// refusal then says that -J reads it, also under -q. Text that starts with
+// a quoted key reads as text.
+TEST_F(Streams, JsonWithoutJIsRefusedWithAHint) {
+    const std::string hint = "\nThis looks like JSON; -J reads standard input as JSON\n";
+    for (const char* args : {"-i -", "-q -i -"}) {
+        ToolRun run = pipe(kJson, args);
+        EXPECT_EQ(run.status, reportedStatus(-10));
+        EXPECT_TRUE(run.err.ends_with("Invalid character (was expecting a semicolon)" + hint)) << run.err;
+    }
+    ToolRun compact = pipe("{\"a\":1}", "-q -i -");
+    EXPECT_TRUE(compact.err.ends_with("Unexpected end of table (was expecting a semicolon)" + hint)) << compact.err;
+    ToolRun text = pipe("{ \"a b\": 1; }", "-q -i -");
+    EXPECT_EQ(text.status, 0) << text.err;
+    ToolRun other = pipe("{a: 1}", "-q -i -");
+    EXPECT_EQ(other.err.find("JSON"), std::string::npos) << other.err;
+}
+
 TEST_F(Streams, AListFromStandardInput) {
     put("a.txt", kText);
     put("b.rbf", rbf);

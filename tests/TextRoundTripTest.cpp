@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
+#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
 #include "tests/TextCorpus.h"
 #include "tests/TextInSupport.h"
 #include "textout/ConvertRbfToText.h"
@@ -36,6 +38,35 @@ TEST(TextRoundTrip, RbfThroughTextKeepsTheTree) {
         std::string again = textToRbf(rbfToText(rbf));
         EXPECT_EQ(describeRbf(again, true), describeRbf(rbf, true)) << "seed " << seed;
     }
+}
+
+// Every key RBF can hold is written, quoted where the bare form would not
+// read back, and read back as the same bytes; a bare key stays bare.
+TEST(TextRoundTrip, EveryKeyComesBack) {
+    const std::vector<std::string> keys = {
+        "plain_$9", "a.b",    "a-b",      "a b", "1x", "\xc3\xa9", "",  "say \"hi\"",
+        "\"",       "a\r\nb", "\xff\x01", "--",  "{",  "x;",       "|", std::string("n\0l", 3)};
+    RbfWriter w;
+    w.initialise();
+    w.pushTable();
+    for (const std::string& key : keys) {
+        w.setKey(key.data(), uint32_t(key.size()));
+        w.pushTable();
+        w.setKey(key.data(), uint32_t(key.size()));
+        w.setValueInteger(1);
+        w.setTable();
+        w.setValueTable(w.popTable());
+        w.setTable();
+    }
+    w.setValueTable(w.popTable());
+    MemoryFile out;
+    writeInLayout(w, &out, false);
+    std::string text = rbfToText(out.written());
+    EXPECT_NE(text.find("\r\n| plain_$9: {\r\n| | plain_$9: 1;\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n| \"say \"\"hi\"\"\": {\r\n| | \"say \"\"hi\"\"\": 1;\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n| \"\": {\r\n"), std::string::npos) << text;
+    EXPECT_EQ(describeRbf(textToRbf(text)), describeRbf(out.written(), true));
+    EXPECT_TRUE(rbfToText(textToRbf(text)) == text);
 }
 
 // Text whose tables repeat, nested: each level holds `width` keys, each

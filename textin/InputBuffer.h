@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "attrlib/IFile.h"
+#include "attrlib/RbfLimits.h"
 
-// Largest array the buffer will grow to: no real attribute file holds a
-// single key, string, number or run of look-ahead this long. Reaching it is
-// reported (as InputBufferFull) instead of exhausting memory.
-inline constexpr int32_t kInputBufferMaxCapacity = int32_t(1) << 30;
+// Largest array the buffer will grow to, the token bound of RbfLimits.h.
+// Reaching it is reported (as InputBufferFull) instead of exhausting memory.
+inline constexpr int32_t kInputBufferMaxCapacity = int32_t(kTextTokenMaxBytes);
 
 inline constexpr int32_t kInputBufferStartCapacity = 1024;
 

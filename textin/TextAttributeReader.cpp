@@ -1,6 +1,7 @@
 #include "textin/TextAttributeReader.h"
 
 #include <bit>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -92,6 +93,12 @@ void TextAttributeReader::readAll() {
             case ByteClass::Minus:
                 if (input.ensure(1) && input[1] == '-') {
                     skipComment();
+                    continue;
+                }
+                break;
+            case ByteClass::Quote:
+                if (state == ExpectKey) {
+                    readQuotedKey();
                     continue;
                 }
                 break;
@@ -222,6 +229,43 @@ void TextAttributeReader::readKey() {
     }
     builder->setKey(input.data(), uint32_t(length));
     input.advance(length);
+    takeSeparator();
+}
+
+// A key outside the bare-key rule, as the writer quotes it: the bytes up to
+// a lone double quote, each doubled quote standing for one.
+void TextAttributeReader::readQuotedKey() {
+    input.advance(1);
+    int32_t length = 0;  // bytes looked at, from the cursor
+    bool doubled = false;
+    for (;;) {
+        int32_t available = input.available();
+        const void* quote = std::memchr(input.data() + length, '"', size_t(available - length));
+        if (!quote) {
+            length = available;
+            if (!input.ensure(length)) raiseError(u"Key without closing '\"'");
+            continue;
+        }
+        length = int32_t(static_cast<const char*>(quote) - input.data());
+        if (!input.ensure(length + 1) || input[length + 1] != '"') break;
+        doubled = true;
+        length += 2;
+    }
+    if (doubled) {
+        quotedKey.clear();
+        for (int32_t i = 0; i < length; ++i) {
+            quotedKey += input.data()[i];
+            if (input[i] == '"') ++i;
+        }
+        builder->setKey(quotedKey.data(), uint32_t(quotedKey.size()));
+    } else {
+        builder->setKey(input.data(), uint32_t(length));
+    }
+    input.advance(length + 1);
+    takeSeparator();
+}
+
+void TextAttributeReader::takeSeparator() {
     state = ExpectSeparator;
     // The usual ": " after a key, taken here rather than in two turns of
     // parse(); anything else is left to parse().

@@ -4,7 +4,7 @@
 // Calls made on the builder (for an RbfWriter, already initialised):
 //   number, string, true, false    setValueInteger | setValueFloat |
 //                                  setValueString | setValueBoolean
-//   key                            setKey
+//   key, bare or quoted            setKey
 //   '{'                            pushTable
 //   '}'                            setValueTable(popTable())
 //   ';' inside a table             setTable
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,7 @@ struct TextAttributeReader {
     // Control bytes in the input an error quotes are shown as \xNN (for a
     // terminal); otherwise quoted as they are.
     bool escapeQuotedControls = false;
+    std::string quotedKey;  // a quoted key's bytes when it held doubled quotes
 
     // `maxTokenBytes` bounds the input buffer (see InputBuffer).
     TextAttributeReader(IFile* file, IAttributeBuilder* builder, int32_t maxTokenBytes = kInputBufferMaxCapacity);
@@ -63,6 +65,9 @@ private:
     bool readSpecialFloat();
     void skipByteOrderMark();
     void readKey();
+    void readQuotedKey();
+    // After a key: expects the ':', taking the usual ": " at once.
+    void takeSeparator();
     void skipLayout();
     void skipComment();
     void openTable();

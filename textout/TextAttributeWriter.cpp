@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "attrlib/KeyBytes.h"
 #include "attrlib/UcsFile.h"
 #include "textout/FloatText.h"
 
@@ -45,7 +46,15 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     uint32_t keyLength = 0;
     const char* key = value->getNameText(keyLength);
     writeIndent();
-    out.write(key, keyLength);
+    if (isKeyText(key, keyLength)) {
+        out.write(key, keyLength);
+    } else {
+        // Quoted only when bare it would not read back, so that a file of
+        // bare keys is written as it always was.
+        out.writeLiteral("\"");
+        writeDoubledQuotes(key, keyLength);
+        out.writeLiteral("\"");
+    }
     out.writeLiteral(": ");
     switch (value->getType()) {
         case eAttributeString: writeString(value); break;
@@ -72,11 +81,16 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     }
 }
 
-// Every double quote is written twice; all other bytes once, unchanged.
 void TextAttributeWriter::writeString(IAttributeValue* value) {
     out.writeLiteral("\"");
     uint32_t len = 0;
     const char* p = value->getValueString(len);
+    writeDoubledQuotes(p, len);
+    out.writeLiteral("\";\r\n");
+}
+
+// Every double quote is written twice; all other bytes once, unchanged.
+void TextAttributeWriter::writeDoubledQuotes(const char* p, uint32_t len) {
     for (uint32_t i = 0; i < len; ++i) {
         if (p[i] != '"') continue;
         out.write(p, i);
@@ -86,7 +100,6 @@ void TextAttributeWriter::writeString(IAttributeValue* value) {
         i = 0;  // the quote now starts the rest; scanning goes on after it
     }
     out.write(p, len);
-    out.writeLiteral("\";\r\n");
 }
 
 void TextAttributeWriter::writeInteger(int32_t x) {

@@ -37,5 +37,6 @@ struct TextAttributeWriter {
 
 private:
     void writeString(IAttributeValue* value);
+    void writeDoubledQuotes(const char* bytes, uint32_t count);
     void writeInteger(int32_t x);
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
@@ -101,11 +102,33 @@ namespace {
 std::unique_ptr<PeekedFile> openStandardInput() {
     try {
         return std::make_unique<PeekedFile>(std::unique_ptr<IFile>(QuorOpenStandardStream(eFileOpenRead)),
-                                            sizeof kRbfSignature);
+                                            PeekedFile::kMax);
     } catch (QuorException* e) {
         delete e;
         return nullptr;
     }
+}
+
+// '{', white space, then '"': how JSON starts, and text only when its first
+// key is quoted, which is rare. So -J stays the one way to read JSON from
+// standard input, and these bytes only earn a refusal of the text a hint.
+bool startsLikeJson(const PeekedFile& peeked) {
+    std::string_view ahead(reinterpret_cast<const char*>(peeked.ahead()), peeked.aheadCount());
+    size_t open = ahead.find_first_not_of(" \t\r\n");
+    if (open == std::string_view::npos || ahead[open] != '{') return false;
+    size_t key = ahead.find_first_not_of(" \t\r\n", open + 1);
+    return key != std::string_view::npos && ahead[key] == '"';
+}
+
+// The refusal `e` with the hint added to its message.
+[[noreturn]] void throwWithJsonHint(QuorException* e) {
+    QuorString message = e->message;
+    static constexpr char16_t kHint[] = u"\nThis looks like JSON; -J reads standard input as JSON";
+    message.append(kHint, sizeof kHint / sizeof kHint[0] - 1);
+    auto* hinted = new QuorException(e->file, e->line, message, e->previous);
+    e->previous = nullptr;
+    delete e;
+    throw hinted;
 }
 
 std::unique_ptr<IFile> openStandardOutput() {
@@ -125,12 +148,14 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
     std::unique_ptr<IFile> input;
     Direction direction{};
     bool fromStream = streams && isStreamName(inputPath);
+    bool jsonLike = false;
     if (fromStream) {
         std::unique_ptr<PeekedFile> peeked = openStandardInput();
         if (peeked) {
-            bool rbf = peeked->aheadCount() == sizeof kRbfSignature &&
+            bool rbf = peeked->aheadCount() >= sizeof kRbfSignature &&
                        std::memcmp(peeked->ahead(), kRbfSignature, sizeof kRbfSignature) == 0;
             direction = directionOfContent(rbf, gConverterOptions.json);
+            jsonLike = direction.from == eForm::Text && startsLikeJson(*peeked);
         }
         input = std::move(peeked);
     } else {
@@ -153,7 +178,12 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
     if (!output) return false;
     announceConversion(direction);
     RbfStatistics stats;
-    convertOpened(direction, input.get(), output.get(), stats);
+    try {
+        convertOpened(direction, input.get(), output.get(), stats);
+    } catch (QuorException* e) {
+        if (jsonLike) throwWithJsonHint(e);
+        throw;
+    }
     if (direction.to == eForm::Rbf) printStatistics(stats);
     output->close();
     return true;

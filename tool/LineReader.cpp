@@ -1,9 +1,13 @@
 #include "tool/LineReader.h"
 
+#include "attrlib/QuorException.h"
+
 QuorString LineReader::readLine() {
     uint32_t searchFrom = position;
     uint32_t lineFeed;
+    ++line;
     while ((lineFeed = buffer.indexOf(u'\n', searchFrom)) == QuorString::npos) {
+        refuseLongLine(buffer.length());
         unsigned char scratch[kReadSize];
         size_t got = file->read(scratch, 1, kReadSize);
         if (got == 0) {
@@ -14,14 +18,23 @@ QuorString LineReader::readLine() {
         searchFrom = buffer.length();
         append(scratch, got);
     }
-    QuorString line = buffer.mid(position, lineFeed + 1 - position);
+    refuseLongLine(lineFeed);
+    QuorString text = buffer.mid(position, lineFeed + 1 - position);
     position = lineFeed + 1;
     // Drop what was handed out once it passes one read's worth.
     if (position > kReadSize) {
         buffer = buffer.mid(position);
         position = 0;
     }
-    return line;
+    return text;
+}
+
+void LineReader::refuseLongLine(uint32_t end) const {
+    if (end - position > kMaxLine)
+        throw new QuorException(nullptr,
+                                u"Error while reading the list file; on line %li, column %li:\nThe line is longer than "
+                                u"%lu characters",
+                                line, int64_t(kMaxLine) + 1, kMaxLine);
 }
 
 void LineReader::append(const unsigned char* bytes, size_t count) {

@@ -283,8 +283,20 @@ void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
         while (!inFlight.empty()) commitFirst();
     };
 
+    // A list that cannot be read on (a line too long) ends the run where
+    // one file at a time would end it: after the files named before.
+    auto nextName = [&](QuorString& name) {
+        try {
+            return nextListedName(reader, name);
+        } catch (QuorException* e) {
+            std::unique_ptr<QuorException> listError(e);
+            commitAll();  // a failure among them comes first, as it would
+            throw listError.release();
+        }
+    };
+
     QuorString name;
-    while (nextListedName(reader, name)) {
+    while (nextName(name)) {
         // Its input must be read after any file in flight that writes it.
         // One that does not exist yet may be such a file under another name
         // (a link to it), so it waits too.

@@ -1,6 +1,5 @@
-// The bytes a key may hold, as every text form of a tree reads them: a
-// letter, '$' or '_' first, then letters, digits, '$' and '_'. A key
-// outside this rule cannot be shown as text, so readers refuse it.
+// The bare-key rule of the text form: a letter, '$' or '_' first, then
+// letters, digits, '$' and '_'. A key outside this rule is written quoted.
 #pragma once
 
 #include <array>
@@ -25,8 +24,8 @@ inline constexpr bool isKeyStartByte(uint8_t byte) { return kKeyStartByte[byte];
 // Bytes that may follow the first byte of a key.
 inline constexpr bool isKeyByte(uint8_t byte) { return kKeyByte[byte]; }
 
-// Whether the whole of `bytes` is a key that the text forms can hold; an
-// empty key is not.
+// Whether the whole of `bytes` is a key the text form writes bare; an empty
+// key is not.
 inline constexpr bool isKeyText(const char* bytes, size_t count) {
     if (count == 0 || !isKeyStartByte(uint8_t(bytes[0]))) return false;
     for (size_t i = 1; i < count; ++i)

@@ -1,7 +1,13 @@
-// Bounds shared by the RBF writer, the RBF loader and the text reader.
+// Bounds shared by the RBF writer, the RBF loader and the text readers.
 #pragma once
 
 #include <cstdint>
+
+// Longest key, string or number the text readers take as one token: no real
+// attribute file holds one this long, and a reader that meets one refuses
+// it instead of exhausting memory. Both text forms share it, so what one
+// reads the other can show.
+inline constexpr uint32_t kTextTokenMaxBytes = uint32_t(1) << 30;
 
 // Deepest nesting of tables, the root table counting as level 1. The writer
 // refuses a deeper pushTable, the loader a deeper file, the text reader a
@@ -18,14 +24,14 @@ inline constexpr uint64_t kRbfExpansionCap = uint64_t(1) << 28;
 static_assert(kRbfExpansionCap < (uint64_t(1) << 32));
 
 // How much text one table may stand for, measured as the sum over the
-// entries of a full walk of kRbfTextPerEntry + the key's length + twice a
-// string value's length + kRbfTextPerLevel for each level the entry lies
-// below the table walked. The text form never needs more for an entry (its
-// guide takes two bytes a level, on the closing line of a table too, and a
-// string's quotes are doubled), so this bounds the text a file converts to,
-// UCS comments aside. Like the expansion, a bound for every file that the
-// writer and the loader both apply: 16 GiB of text, room for the largest
-// expansion at the usual depths.
+// entries of a full walk of kRbfTextPerEntry + twice the key's length +
+// twice a string value's length + kRbfTextPerLevel for each level the entry
+// lies below the table walked. The text form never needs more for an entry
+// (its guide takes two bytes a level, on the closing line of a table too,
+// and the quotes in a string or a quoted key are doubled), so this bounds
+// the text a file converts to, UCS comments aside. Like the expansion, a
+// bound for every file that the writer and the loader both apply: 16 GiB of
+// text, room for the largest expansion at the usual depths.
 inline constexpr uint64_t kRbfTextPerEntry = 24;
 inline constexpr uint64_t kRbfTextPerLevel = 4;
 inline constexpr uint64_t kRbfTextCap = uint64_t(1) << 34;
