@@ -52,7 +52,8 @@ bool followLinks(std::string& path, struct stat& st, bool& exists, int& err) {
 // Six characters that differ between calls and between processes.
 std::string uniqueSuffix() {
     static std::atomic<uint64_t> counter{0};
-    uint64_t x = uint64_t(getpid()) * 0x9E3779B97F4A7C15ull ^
+    static const uint64_t process = uint64_t(getpid());  // a name taken anyway is tried again
+    uint64_t x = process * 0x9E3779B97F4A7C15ull ^
                  uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                  (counter.fetch_add(1, std::memory_order_relaxed) * 0xBF58476D1CE4E5B9ull);
     x ^= x >> 31;

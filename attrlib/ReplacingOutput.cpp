@@ -17,7 +17,7 @@ QuorException* writeError(const QuorString& path, const QuorString& reason) {
 bool ReplacingOutput::open(QuorString& reason) {
     if (!systemFindTarget(path_, target_, reason)) return false;
     if (target_.special) {
-        if (ahead_ || !systemOpen(target_.name, true, out_, reason)) return false;
+        if (!systemOpen(target_.name, true, out_, reason)) return false;
         haveOut_ = true;
         state_ = eState::InPlace;
         return true;
@@ -34,7 +34,7 @@ bool ReplacingOutput::open(QuorString& reason) {
         state_ = eState::Writing;
         return true;
     }
-    if (ahead_ || !refused || !target_.exists || !systemOpenInPlace(target_.name, out_, reason)) return false;
+    if (!refused || !target_.exists || !systemOpenInPlace(target_.name, out_, reason)) return false;
     haveOut_ = true;
     state_ = eState::InPlace;
     return true;
@@ -67,7 +67,7 @@ void ReplacingOutput::leaveComparing() {
     bool refused = false;
     QuorString reason;
     if (!createNew(refused, reason)) {
-        if (ahead_ || !refused || !systemOpenInPlace(target_.name, out_, reason) || !systemSeek(out_, matched_, reason))
+        if (!refused || !systemOpenInPlace(target_.name, out_, reason) || !systemSeek(out_, matched_, reason))
             throw writeError(path_, reason);
         haveOut_ = true;
         written_ = matched_;
@@ -90,49 +90,28 @@ void ReplacingOutput::writeOut(const unsigned char* in, size_t count) {
     written_ += count;
 }
 
-void ReplacingOutput::finish() {
+void ReplacingOutput::commit() {
     QuorString reason;
     if (state_ == eState::Comparing) {
-        // Equal so far: equal if the old file ends here too.
+        // Equal so far: equal if the old file ends here too. Where its time
+        // cannot be set, it is replaced all the same.
         size_t got = 0;
-        if (systemReadAt(old_, matched_, scratch_.get(), 1, got, reason) && got == 0) {
-            state_ = eState::Unchanged;
+        if (systemReadAt(old_, matched_, scratch_.get(), 1, got, reason) && got == 0 && systemTouch(old_, reason)) {
+            closeFiles();
+            state_ = eState::Done;
             return;
         }
         leaveComparing();
     }
     if (state_ == eState::InPlace && !target_.special && !systemTruncate(out_, written_, reason))
         throw writeError(path_, reason);
-    closeWritten();
-}
-
-// Both files closed before the new file takes the name: Windows moves no
-// file over one that is open.
-void ReplacingOutput::closeWritten() {
-    QuorString reason;
+    // Both closed before the new file takes the name: Windows moves no file
+    // over one that is open.
     bool closed = !haveOut_ || systemClose(out_, reason);
     haveOut_ = false;
     closeFiles();
     if (!closed) throw new QuorException(nullptr, u"Cannot close file '%s': %s", path_, reason);
-    if (state_ == eState::Writing) state_ = eState::Written;
-}
-
-void ReplacingOutput::place() {
-    QuorString reason;
-    ahead_ = false;  // this is the output's turn
-    if (state_ == eState::Unchanged) {
-        if (systemTouch(old_, reason)) {
-            closeFiles();
-            state_ = eState::Done;
-            return;
-        }
-        // The old bytes are the new ones: a copy of them is a new file, as
-        // fresh as any.
-        state_ = eState::Comparing;
-        leaveComparing();
-        closeWritten();
-    }
-    if (state_ == eState::Written && !PendingReplacements::instance().rename(temporary_, target_.name, reason))
+    if (state_ == eState::Writing && !PendingReplacements::instance().rename(temporary_, target_.name, reason))
         throw new QuorException(nullptr, u"Cannot replace file '%s': %s", path_, reason);
     temporary_.clear();
     state_ = eState::Done;

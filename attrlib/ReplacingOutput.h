@@ -13,9 +13,7 @@
 // Two cases are written as they stand, as a plain output would be: what is
 // not a regular file (a device, a FIFO), and an existing file in a folder
 // where no new file may be created (written in place from the first
-// difference on, then cut to its new length). An output made ahead of its
-// turn (finish() now, place() later) may not be written as it stands: those
-// cases then fail, and the caller writes the output at its turn.
+// difference on, then cut to its new length).
 #pragma once
 
 #include <cstddef>
@@ -28,9 +26,8 @@
 
 class ReplacingOutput {
 public:
-    // `path` names the output in messages. `ahead`: nothing visible may
-    // change before place().
-    explicit ReplacingOutput(const QuorString& path, bool ahead = false) : path_(path), ahead_(ahead) {}
+    // `path` names the output in messages.
+    explicit ReplacingOutput(const QuorString& path) : path_(path) {}
     ~ReplacingOutput() { abandon(); }
     ReplacingOutput(const ReplacingOutput&) = delete;
     ReplacingOutput& operator=(const ReplacingOutput&) = delete;
@@ -42,17 +39,7 @@ public:
     void write(const unsigned char* in, size_t count);
     // Puts the output in place, or throws a QuorException* and leaves the
     // old file as it was.
-    void commit() {
-        finish();
-        place();
-    }
-    // Everything but the last step: the new file complete and closed, or
-    // the old one found unchanged. Throws a QuorException*.
-    void finish();
-    // The last step: the new file takes the name, or the unchanged file the
-    // time of now (where that time cannot be set, a copy replaces it).
-    // Throws a QuorException*, leaving the old file as it was.
-    void place();
+    void commit();
     // Gives the output up: the old file stays, the new one goes. Never throws.
     void abandon() noexcept;
 
@@ -61,19 +48,15 @@ private:
         Comparing,  // every byte so far equals the old file's
         Writing,    // into the new file
         InPlace,    // into the old file itself, or a device
-        Unchanged,  // finished: the old file holds the new bytes already
-        Written,    // finished: the new file is complete and closed
         Done,
     };
 
     bool createNew(bool& refused, QuorString& reason);
-    void closeWritten();
     void leaveComparing();
     void writeOut(const unsigned char* in, size_t count);
     void closeFiles() noexcept;
 
     QuorString path_;
-    bool ahead_;
     SystemTarget target_;
     eState state_ = eState::Done;
     SystemFile old_{-1};

@@ -57,12 +57,8 @@ void reportInputNotOpened(const QuorString& inputPath) {
     errorPrint(u"Cannot open input file '%s'\n", shown(inputPath));
 }
 
-bool outputMayBeWritten(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent) {
-    return knownAbsent || !wouldOverwriteSource(inputPath, outputName);
-}
-
 std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent) {
-    if (!outputMayBeWritten(inputPath, outputName, knownAbsent)) return nullptr;
+    if (!knownAbsent && wouldOverwriteSource(inputPath, outputName)) return nullptr;
     std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenReplace));
     if (!output) errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
     return output;

@@ -28,13 +28,11 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
 
 // "Cannot open input file '...'".
 void reportInputNotOpened(const QuorString& inputPath);
-// False, after printing why, when `outputName` must not be written: it is
-// the input, the UCS table or the list. `knownAbsent`: the caller knows that
-// no file has that name, so it cannot be a file being read.
-bool outputMayBeWritten(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent = false);
-// Opens `outputName` to replace it, or prints why it must not or cannot be
-// opened and returns null.
-std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent = false);
+// Opens `outputName` for writing, or prints why it must not or cannot be
+// opened and returns null. `knownAbsent`: the caller knows that no file has
+// that name, so it cannot be a file being read.
+std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName,
+                                  bool knownAbsent = false);
 // "Converting RBF to text..." and the like.
 void announceConversion(Direction direction);
 // Converts the open input to the output with the options' settings; the

@@ -13,7 +13,6 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/MemoryFile.h"
-#include "attrlib/PreparedOutput.h"
 #include "attrlib/QuorException.h"
 #include "tool/ConvertFile.h"
 #include "tool/ConverterOptions.h"
@@ -74,9 +73,6 @@ struct ListJob {
     // The output did not exist when its key was made, and no file before it
     // in flight writes it, so it does not exist when committed either.
     bool outputAbsent = false;
-    // No file before it in flight writes its output, so what it finds there
-    // is what it will replace: its output may be made ahead.
-    bool prepareOutput = false;
     uint64_t share = 0;  // the most input bytes it may hold in memory
 
     Direction direction{};
@@ -84,9 +80,6 @@ struct ListJob {
     bool tooLarge = false;  // the input is larger than the share: converted alone, when committed
     // The whole output, or as much as was made before an error.
     std::unique_ptr<MemoryFile> converted;
-    // The output made ahead, to be put in place when committed; null when
-    // it is written then.
-    std::unique_ptr<PreparedOutput> prepared;
     RbfStatistics stats;
     QuorException* error = nullptr;  // owned
     bool outOfMemory = false;
@@ -99,17 +92,9 @@ struct ListJob {
     ListJob& operator=(const ListJob&) = delete;
 };
 
-// Writes a converted file's new output beside the old one, so that the
-// committing thread has only to put it in place.
-void makeOutputAhead(ListJob& job) {
-    const std::string& bytes = job.converted->written();
-    auto prepared = std::make_unique<PreparedOutput>();
-    if (prepared->prepare(job.outputName, bytes.data(), bytes.size())) job.prepared = std::move(prepared);
-}
-
 // Runs on a worker, or on the committing thread while it waits: opens the
 // input (its name was checked against the outputs in flight), and converts
-// it into memory unless it is too large, then makes its output ahead.
+// it into memory unless it is too large.
 void convertJob(ListJob& job) {
     try {
         std::unique_ptr<IFile> input(QuorOpenFileNoThrow(job.name, eFileOpenRead));
@@ -120,7 +105,6 @@ void convertJob(ListJob& job) {
             return;
         }
         convertOpened(job.direction, input.get(), job.converted.get(), job.stats);
-        if (job.prepareOutput) makeOutputAhead(job);
     } catch (QuorException* e) {
         job.error = e;
     } catch (const std::bad_alloc&) {
@@ -214,29 +198,23 @@ void commit(ListJob& job, ListTally& tally) {
         ++tally.failed;
         return;
     }
-    std::unique_ptr<IFile> output;
-    if (job.prepared ? !outputMayBeWritten(job.name, job.outputName, job.outputAbsent)
-                     : !(output = openOutput(job.name, job.outputName, job.outputAbsent))) {
+    std::unique_ptr<IFile> output = openOutput(job.name, job.outputName, job.outputAbsent);
+    if (!output) {
         ++tally.failed;
         return;
     }
     announceConversion(job.direction);
     try {
-        if (output) {
-            const std::string& bytes = job.converted->written();
-            if (!bytes.empty()) output->write(bytes.data(), 1, bytes.size());
-            if (job.outOfMemory) throw std::bad_alloc();
-            if (job.error) {
-                QuorException* e = job.error;
-                job.error = nullptr;
-                throw e;
-            }
+        const std::string& bytes = job.converted->written();
+        if (!bytes.empty()) output->write(bytes.data(), 1, bytes.size());
+        if (job.outOfMemory) throw std::bad_alloc();
+        if (job.error) {
+            QuorException* e = job.error;
+            job.error = nullptr;
+            throw e;
         }
         if (job.direction.to == eForm::Rbf) printStatistics(job.stats);
-        if (output)
-            output->close();
-        else
-            job.prepared->place();
+        output->close();
         ++tally.converted;
     } catch (QuorException* e) {
         if (!gConverterOptions.keepGoing) throw;
@@ -306,8 +284,7 @@ void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
         }
         QuorString outputName = deriveOutputName(name, gConverterOptions.json);
         auto job = std::make_unique<ListJob>(name, outputName, keys.of(outputName));
-        job->prepareOutput = !anySameFile(inFlight, job->output);
-        job->outputAbsent = !job->output.exists && job->prepareOutput;
+        job->outputAbsent = !job->output.exists && !anySameFile(inFlight, job->output);
         job->share = share;
         if (spare.empty()) {
             job->converted = std::make_unique<MemoryFile>();

@@ -2,15 +2,12 @@
 // memory, and the thread that reads the list commits them in list order,
 // so that everything a user sees is as when one file is done at a time.
 //
-// Only the committing thread changes outputs and prints, and it does so in
+// Only the committing thread opens outputs and prints, and it does so in
 // list order, so the outputs, the two streams and the exit code are those of
 // one file at a time. A conversion in flight (on a worker, or on the
-// committing thread while it waits) reads only its input, converts into
-// memory and, when no file before it in flight writes the same output,
-// writes its new output beside the old one (PreparedOutput), which the
-// committing thread puts in place or, after a failure, drops. Where that
-// could differ from one file at a time, the files in flight are committed
-// first: an input that is the output of a file in
+// committing thread while it waits) opens and reads only its input and
+// writes only to memory. Where that could differ from one file at a time, the files
+// in flight are committed first: an input that is the output of a file in
 // flight is handed out only once they are; a file larger than its share of
 // the memory budget is converted, when its turn comes, as one file at a time
 // converts it.
