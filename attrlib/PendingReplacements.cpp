@@ -27,8 +27,17 @@ bool PendingReplacements::create(const SystemTarget& target, SystemFile& file, Q
     // Room first, so that a file once made is always recorded.
     files_.reserve(files_.size() + 1);
     if (!systemCreateBeside(target, file, temporary, refused, reason)) return false;
-    files_.push_back(temporary);
+    if (!temporary.isEmpty()) files_.push_back(temporary);
     return true;
+}
+
+bool PendingReplacements::link(SystemFile file, const QuorString& target, QuorString& reason) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (ending_) {
+        reason = kEnding;
+        return false;
+    }
+    return systemLink(file, target, reason);
 }
 
 bool PendingReplacements::rename(const QuorString& temporary, const QuorString& target, QuorString& reason) {

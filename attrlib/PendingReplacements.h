@@ -1,6 +1,7 @@
 // The new files of the replacing outputs that are open, process-wide, so
 // that a process about to end (on a signal, or when its console closes) can
-// remove them and leave every old output as it was. Each new file is
+// remove them and leave every old output as it was (an unnamed new file
+// goes with the process by itself). Each new file is
 // created and given its final name under one lock, so that removing them
 // all leaves no file half done: an output either took its name before, or
 // its new file is gone.
@@ -18,6 +19,8 @@ public:
 
     // systemCreateBeside, with the new file recorded.
     bool create(const SystemTarget& target, SystemFile& file, QuorString& temporary, bool& refused, QuorString& reason);
+    // systemLink, for a new file that has no name to forget.
+    bool link(SystemFile file, const QuorString& target, QuorString& reason);
     // systemRename, with the new file forgotten once it has its name.
     bool rename(const QuorString& temporary, const QuorString& target, QuorString& reason);
     // Removes a new file given up, and forgets it.

@@ -121,6 +121,19 @@ bool systemCreateBeside(const SystemTarget& target, SystemFile& file, QuorString
     std::string base = temporaryBase(name.substr(folder.size()));
     struct stat old;
     bool like = target.exists && stat(name.c_str(), &old) == 0;
+#ifdef O_TMPFILE
+    if (!target.exists) {
+        // A new output needs no name of its own: one directory change fewer,
+        // and none to clean up. Where the file system cannot, a name it is.
+        int fd = ::open(folder.empty() ? "." : folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            file.handle = fd;
+            file.sizeWhenOpened = -1;
+            temporary.clear();
+            return true;
+        }
+    }
+#endif
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = folder + "." + base + ".halvane-" + uniqueSuffix();
         // Created private, then given the old file's bits: a new output gets
@@ -155,6 +168,19 @@ bool systemOpenOld(const QuorString& path, SystemFile& file, QuorString& reason)
 
 bool systemOpenInPlace(const QuorString& path, SystemFile& file, QuorString& reason) {
     return openExisting(path, O_WRONLY, file, reason);
+}
+
+bool systemLink(SystemFile file, const QuorString& target, QuorString& reason) {
+    std::string self = "/proc/self/fd/" + std::to_string(descriptor(file));
+    std::string name = target.toUtf8();
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    int err = errno;
+#ifdef AT_EMPTY_PATH
+    // Without /proc, a process with the privilege links the descriptor itself.
+    if (err == ENOENT && linkat(descriptor(file), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+#endif
+    reason = errnoText(err);
+    return false;
 }
 
 bool systemRename(const QuorString& temporary, const QuorString& target, QuorString& reason) {

@@ -105,13 +105,22 @@ void ReplacingOutput::commit() {
     }
     if (state_ == eState::InPlace && !target_.special && !systemTruncate(out_, written_, reason))
         throw writeError(path_, reason);
-    // Both closed before the new file takes the name: Windows moves no file
-    // over one that is open.
+    // An unnamed new file takes its name while open, since its descriptor is
+    // all that leads to it; the file systems that make such files report
+    // nothing more when it closes.
+    bool unnamed = state_ == eState::Writing && temporary_.isEmpty();
+    if (unnamed && !PendingReplacements::instance().link(out_, target_.name, reason)) {
+        closeFiles();
+        throw new QuorException(nullptr, u"Cannot replace file '%s': %s", path_, reason);
+    }
+    // Both closed before a named new file takes the name: Windows moves no
+    // file over one that is open.
     bool closed = !haveOut_ || systemClose(out_, reason);
     haveOut_ = false;
     closeFiles();
     if (!closed) throw new QuorException(nullptr, u"Cannot close file '%s': %s", path_, reason);
-    if (state_ == eState::Writing && !PendingReplacements::instance().rename(temporary_, target_.name, reason))
+    if (state_ == eState::Writing && !unnamed &&
+        !PendingReplacements::instance().rename(temporary_, target_.name, reason))
         throw new QuorException(nullptr, u"Cannot replace file '%s': %s", path_, reason);
     temporary_.clear();
     state_ = eState::Done;

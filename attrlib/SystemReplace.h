@@ -28,6 +28,9 @@ bool systemFindTarget(const QuorString& path, SystemTarget& target, QuorString& 
 // file there. When the target exists, the new file takes its permission bits
 // (and owner and group where the process may set them). `temporary` gets
 // its name. `refused`: the folder lets no file be created in it.
+// Where no file has the target's name and the system can, the new file has
+// no name at all until systemLink gives it the target's (Linux, O_TMPFILE):
+// then `temporary` is empty, and nothing is left of it if the process dies.
 bool systemCreateBeside(const SystemTarget& target, SystemFile& file, QuorString& temporary, bool& refused,
                         QuorString& reason);
 
@@ -38,6 +41,10 @@ bool systemOpenOld(const QuorString& path, SystemFile& file, QuorString& reason)
 // Opens an existing regular file for writing without emptying it, for
 // writing in place where no file may be created beside it.
 bool systemOpenInPlace(const QuorString& path, SystemFile& file, QuorString& reason);
+
+// Gives an unnamed new file, still open, the name `target`, which no file
+// has. Only where systemCreateBeside makes unnamed files.
+bool systemLink(SystemFile file, const QuorString& target, QuorString& reason);
 
 // Gives `temporary` the name `target`, replacing what had it, in one step.
 bool systemRename(const QuorString& temporary, const QuorString& target, QuorString& reason);

@@ -124,6 +124,12 @@ bool systemOpenInPlace(const QuorString& path, SystemFile& file, QuorString& rea
                   file, reason);
 }
 
+// Every new file has a name here (systemCreateBeside).
+bool systemLink(SystemFile, const QuorString&, QuorString& reason) {
+    reason = win32ErrorText(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 bool systemRename(const QuorString& temporary, const QuorString& target, QuorString& reason) {
     if (MoveFileExW(toWin32(temporary).c_str(), toWin32(target).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     return fail(reason);

@@ -145,34 +145,42 @@ TEST_F(SafeOutput, AFullDiskLeavesTheOldOutput) {
 }
 
 // The process is ended while it waits for the rest of its input, from a
-// FIFO, with its output open: the new file goes, the old one stays.
+// FIFO, with its output open: whatever it made goes, the old output stays.
+// An old output it may not read cannot be compared, so a named new file
+// stands beside it by then; a new output's file may have no name at all.
 TEST_F(SafeOutput, SignalsThatEndTheProcessLeaveTheOldOutput) {
+    enum class Old { None, Readable, Unreadable };
+    fs::permissions(dir, fs::perms::all);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        for (bool hadOld : {false, true}) {
-            SCOPED_TRACE(std::string(strsignal(sig)) + (hadOld ? ", over an old output" : ", no old output"));
+        for (Old old : {Old::None, Old::Readable, Old::Unreadable}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + ", old output " + std::to_string(int(old)));
             fs::remove(dir / "out.rbf");
             fs::remove(dir / "in.txt");
-            if (hadOld) put("out.rbf", kOld);
-            ASSERT_EQ(mkfifo((dir / "in.txt").c_str(), 0600), 0);
+            if (old != Old::None) put("out.rbf", kOld);
+            if (old == Old::Unreadable)
+                fs::permissions(dir / "out.rbf", fs::perms::owner_write | fs::perms::others_write);
+            ASSERT_EQ(mkfifo((dir / "in.txt").c_str(), 0666), 0);
             std::set<std::string> before = names();
-            pid_t tool = startTool(dir, {"-i", "in.txt", "-o", "out.rbf"});
+            // Root reads any file: the run gives root up where it has it.
+            pid_t tool = startTool(dir, {"-i", "in.txt", "-o", "out.rbf"}, [] {
+                if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(125);
+            });
             int fifo = open((dir / "in.txt").c_str(), O_WRONLY);
             ASSERT_GE(fifo, 0);
             ASSERT_EQ(write(fifo, "{\r\n| a: 1;\r\n", 12), 12);
-            // A new output is a new file as soon as it is open; over an old
-            // one the tool only reads the old file, so it gets a moment.
-            if (hadOld) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            } else {
+            if (old == Old::Unreadable) {
                 for (int i = 0; i < 2500 && names().size() == before.size(); ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                EXPECT_EQ(names().size(), before.size() + 1) << "the new file was never made";
+                EXPECT_EQ(names().size(), before.size() + 1) << "no new file was made";
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
             kill(tool, sig);
             int status = waitFor(tool);
             close(fifo);
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-            expectUntouched("out.rbf", hadOld, before);
+            if (old == Old::Unreadable) fs::permissions(dir / "out.rbf", fs::perms::owner_read, fs::perm_options::add);
+            expectUntouched("out.rbf", old != Old::None, before);
         }
     }
 }
