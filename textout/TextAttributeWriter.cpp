@@ -46,7 +46,7 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     uint32_t keyLength = 0;
     const char* key = value->getNameText(keyLength);
     writeIndent();
-    if (isKeyText(key, keyLength)) {
+    if (isBare(key, keyLength)) {
         out.write(key, keyLength);
     } else {
         // Quoted only when bare it would not read back, so that a file of
@@ -79,6 +79,15 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
         case eAttributeInteger: writeInteger(value->getValueInteger()); break;
         default: out.writeLiteral("?;\r\n"); break;
     }
+}
+
+bool TextAttributeWriter::isBare(const char* key, uint32_t length) {
+    size_t slot = size_t((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 56) % kKeyCacheSize;
+    if (checkedKeys[slot] != key) {
+        checkedKeys[slot] = key;
+        bareKeys[slot] = isKeyText(key, length);
+    }
+    return bareKeys[slot];
 }
 
 void TextAttributeWriter::writeString(IAttributeValue* value) {

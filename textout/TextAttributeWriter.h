@@ -20,6 +20,9 @@ struct TextAttributeWriter {
     OutputBuffer out;
     char scratch[32];  // numbers are formatted here
     TextWriterSettings settings;
+    static constexpr size_t kKeyCacheSize = 256;
+    const char* checkedKeys[kKeyCacheSize] = {};
+    bool bareKeys[kKeyCacheSize] = {};
 
     // Writes the header line (into the buffer).
     explicit TextAttributeWriter(IFile* output, const TextWriterSettings& settings = {});
@@ -36,6 +39,11 @@ struct TextAttributeWriter {
     void finish() { out.flush(); }
 
 private:
+    // A file stores each key once and names it from many entries: whether
+    // a key is written bare is worked out once per key, by where its text
+    // lies in the loaded file (a small cache; a miss just checks again).
+    bool isBare(const char* key, uint32_t length);
+
     void writeString(IAttributeValue* value);
     void writeDoubledQuotes(const char* bytes, uint32_t count);
     void writeInteger(int32_t x);
