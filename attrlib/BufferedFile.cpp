@@ -10,6 +10,7 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/ReplacingOutput.h"
 #include "attrlib/SystemFile.h"
+#include "halvane/Error.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ public:
         // old file stays as it was.
         if (!open_ || replacing_) return;
         if (writing_) {
-            try {
-                drain();
-            } catch (QuorException* e) {
-                delete e;
-            }
+            halvane::catchRecords([&] { drain(); });
         }
         QuorString ignored;
         systemClose(file_, ignored);

@@ -13,7 +13,7 @@ void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& set
     JsonWriter writer(output);
     {
         std::unique_ptr<IAttributeTable> root(file.getRootTable());
-        writer.writeDocument(root.get());
+        writer.writeDocument(*root);
     }
     // Success: the last of the text must reach the file or fail the run.
     writer.finish();

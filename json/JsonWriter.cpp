@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "attrlib/QuorException.h"
+#include "halvane/Replay.h"
 #include "json/JsonText.h"
 
 namespace {
@@ -12,7 +13,35 @@ constexpr char kSpaces[] = "                                                    
 
 }  // namespace
 
-void JsonWriter::writeDocument(IAttributeTable* root) {
+// Writes the value of the entry whose key has just been written.
+struct JsonWriter::EntryValue {
+    JsonWriter& w;
+    std::string_view key;
+
+    void string(std::string_view bytes) { writeJsonString(w.out, bytes.data(), uint32_t(bytes.size())); }
+    void boolean(bool value) {
+        if (value)
+            w.out.writeLiteral("true");
+        else
+            w.out.writeLiteral("false");
+    }
+    void table(IAttributeTable& inner) {
+        w.path.push_back(key);
+        w.writeTable(inner);
+        w.path.pop_back();
+    }
+    void floating(float value) {
+        char* end = formatJsonFloat(value, w.scratch);
+        w.out.write(w.scratch, uint32_t(end - w.scratch));
+    }
+    void integer(int32_t value) {
+        char* end = std::to_chars(w.scratch, w.scratch + sizeof w.scratch, value).ptr;
+        w.out.write(w.scratch, uint32_t(end - w.scratch));
+    }
+    [[noreturn]] void unknown(uint32_t type) { w.refuseType(key, type); }
+};
+
+void JsonWriter::writeDocument(IAttributeTable& root) {
     writeTable(root);
     out.writeLiteral("\n");
 }
@@ -26,8 +55,8 @@ void JsonWriter::writeIndent() {
     }
 }
 
-void JsonWriter::writeTable(IAttributeTable* table) {
-    uint32_t n = table->getChildCount();
+void JsonWriter::writeTable(IAttributeTable& table) {
+    uint32_t n = table.getChildCount();
     if (n == 0) {
         out.writeLiteral("{}");
         return;
@@ -36,8 +65,8 @@ void JsonWriter::writeTable(IAttributeTable* table) {
     ++depth;
     for (uint32_t i = 0; i < n; ++i) {
         if (i) out.writeLiteral(",\n");
-        std::unique_ptr<IAttributeValue> child(table->getChild(i));
-        writeEntry(child.get());
+        std::unique_ptr<IAttributeValue> child(table.getChild(i));
+        writeEntry(*child);
     }
     --depth;
     out.writeLiteral("\n");
@@ -45,47 +74,17 @@ void JsonWriter::writeTable(IAttributeTable* table) {
     out.writeLiteral("}");
 }
 
-void JsonWriter::writeEntry(IAttributeValue* value) {
+void JsonWriter::writeEntry(IAttributeValue& value) {
     // The key's text straight from the file, not through the process-wide
-    // dictionary, which other conversions may be adding to.
-    uint32_t keyLength = 0;
-    const char* key = value->getNameText(keyLength);
-    uint32_t type = value->getType();
-    if (type > eAttributeInteger) refuseType(std::string_view(key, keyLength), type);
+    // dictionary, which other conversions may be adding to. A type JSON
+    // cannot hold is refused before anything of the entry is written.
+    std::string_view key = halvane::keyOf(value);
+    uint32_t type = value.getType();
+    if (type > eAttributeInteger) refuseType(key, type);
     writeIndent();
-    writeJsonKey(out, key, keyLength);
+    writeJsonKey(out, key.data(), uint32_t(key.size()));
     out.writeLiteral(": ");
-    switch (type) {
-        case eAttributeString: {
-            uint32_t length = 0;
-            const char* bytes = value->getValueString(length);
-            writeJsonString(out, bytes, length);
-            break;
-        }
-        case eAttributeBoolean:
-            if (value->getValueBoolean())
-                out.writeLiteral("true");
-            else
-                out.writeLiteral("false");
-            break;
-        case eAttributeTable: {
-            std::unique_ptr<IAttributeTable> table(value->getValueTable());
-            path.emplace_back(key, keyLength);
-            writeTable(table.get());
-            path.pop_back();
-            break;
-        }
-        case eAttributeFloat: {
-            char* end = formatJsonFloat(value->getValueFloat(), scratch);
-            out.write(scratch, uint32_t(end - scratch));
-            break;
-        }
-        default: {
-            char* end = std::to_chars(scratch, scratch + sizeof scratch, value->getValueInteger()).ptr;
-            out.write(scratch, uint32_t(end - scratch));
-            break;
-        }
-    }
+    halvane::visitValue(value, EntryValue{*this, key});
 }
 
 void JsonWriter::refuseType(std::string_view key, uint32_t type) {

@@ -11,23 +11,26 @@
 #include "json/JsonText.h"
 #include "textout/OutputBuffer.h"
 
-struct JsonWriter {
+class JsonWriter {
+public:
+    explicit JsonWriter(IFile* output) : out(output) {}
+
+    // The root object and a final line feed. Throws a QuorException* for a
+    // type code JSON cannot hold.
+    void writeDocument(IAttributeTable& root);
+    // Flushes the buffer, letting a write error pass up.
+    void finish() { out.flush(); }
+
+private:
+    struct EntryValue;
+
     OutputBuffer out;
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
     char scratch[kJsonFloatTextMax];     // numbers are formatted here
 
-    explicit JsonWriter(IFile* output) : out(output) {}
-
-    // The root object and a final line feed.
-    void writeDocument(IAttributeTable* root);
-    void writeTable(IAttributeTable* table);
-    // Throws a QuorException* for a type code JSON cannot hold.
-    void writeEntry(IAttributeValue* value);
+    void writeTable(IAttributeTable& table);
+    void writeEntry(IAttributeValue& value);
     void writeIndent();
-    // Flushes the buffer, letting a write error pass up.
-    void finish() { out.flush(); }
-
-private:
     [[noreturn]] void refuseType(std::string_view key, uint32_t type);
 };

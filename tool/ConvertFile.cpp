@@ -7,6 +7,7 @@
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfFormat.h"
+#include "halvane/Error.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
 #include "textin/ConvertTextToRbf.h"
@@ -96,13 +97,12 @@ namespace {
 
 // Standard input, with its first bytes read to tell RBF from the rest.
 std::unique_ptr<PeekedFile> openStandardInput() {
-    try {
-        return std::make_unique<PeekedFile>(std::unique_ptr<IFile>(QuorOpenStandardStream(eFileOpenRead)),
-                                            PeekedFile::kMax);
-    } catch (QuorException* e) {
-        delete e;
-        return nullptr;
-    }
+    std::unique_ptr<PeekedFile> peeked;
+    halvane::catchRecords([&] {
+        peeked = std::make_unique<PeekedFile>(std::unique_ptr<IFile>(QuorOpenStandardStream(eFileOpenRead)),
+                                              PeekedFile::kMax);
+    });
+    return peeked;
 }
 
 // '{', white space, then '"': how JSON starts, and text only when its first
@@ -128,13 +128,10 @@ bool startsLikeJson(const PeekedFile& peeked) {
 }
 
 std::unique_ptr<IFile> openStandardOutput() {
-    try {
-        return std::unique_ptr<IFile>(QuorOpenStandardStream(eFileOpenWrite));
-    } catch (QuorException* e) {
-        delete e;
+    std::unique_ptr<IFile> output;
+    if (halvane::catchRecords([&] { output.reset(QuorOpenStandardStream(eFileOpenWrite)); }))
         errorPrint(u"Cannot open output file '-'\n");
-        return nullptr;
-    }
+    return output;
 }
 
 }  // namespace

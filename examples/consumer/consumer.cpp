@@ -3,17 +3,20 @@
 //
 //   consumer in.rbf out.rbf key value
 //
-// The loaded tree is read-only, so the copy is made by walking it into an
+// The loaded tree is read-only, so the copy is made by replaying it into an
 // RbfWriter through the builder calls, with the new value in place of the old.
 #include <attrlib/IAttributeTable.h>
 #include <attrlib/IFile.h>
 #include <attrlib/QuorException.h>
 #include <attrlib/RbfAttributeFile.h>
 #include <attrlib/RbfWriter.h>
+#include <halvane/Error.h>
+#include <halvane/Replay.h>
 
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -25,46 +28,20 @@ struct Change {
     bool done = false;
 };
 
-// Replays `table`'s entries into `writer`; `change` applies at the top level only.
-void copyEntries(IAttributeTable* table, RbfWriter& writer, Change* change) {
-    for (uint32_t i = 0; i < table->getChildCount(); ++i) {
-        std::unique_ptr<IAttributeValue> entry(table->getChild(i));
-        uint32_t keyLength = 0;
-        const char* key = entry->getNameText(keyLength);
-        writer.setKey(key, keyLength);
-        switch (entry->getType()) {
-            case eAttributeString: {
-                uint32_t length = 0;
-                const char* text = entry->getValueString(length);
-                writer.setValueString(text, length);
-                break;
-            }
-            case eAttributeBoolean:
-                writer.setValueBoolean(entry->getValueBoolean());
-                break;
-            case eAttributeFloat:
-                writer.setValueFloat(entry->getValueFloat());
-                break;
-            case eAttributeInteger:
-                if (change && std::string_view(key, keyLength) == change->key) {
-                    writer.setValueInteger(change->value);
-                    change->done = true;
-                } else {
-                    writer.setValueInteger(entry->getValueInteger());
-                }
-                break;
-            case eAttributeTable: {
-                std::unique_ptr<IAttributeTable> inner(entry->getValueTable());
-                writer.pushTable();
-                copyEntries(inner.get(), writer, nullptr);
-                writer.setValueTable(writer.popTable());
-                break;
-            }
-            default:
-                throw new QuorException(nullptr, u"Entry %S has a value of unknown type",
-                                        std::string_view(key, keyLength));
+// Copies the root's entries into `writer`, the one named by `change` with
+// its new value.
+void copyRoot(IAttributeTable& root, RbfWriter& writer, Change& change) {
+    for (uint32_t i = 0; i < root.getChildCount(); ++i) {
+        std::unique_ptr<IAttributeValue> entry(root.getChild(i));
+        std::string_view key = halvane::keyOf(*entry);
+        if (key == change.key && entry->getType() == eAttributeInteger) {
+            writer.setKey(key.data(), uint32_t(key.size()));
+            writer.setValueInteger(change.value);
+            writer.setTable();
+            change.done = true;
+        } else {
+            halvane::replayEntry(*entry, writer);
         }
-        writer.setTable();
     }
 }
 
@@ -81,7 +58,7 @@ int run(const char* inputPath, const char* outputPath, Change& change) {
     {
         std::unique_ptr<IAttributeTable> root(input.getRootTable());
         writer.pushTable();
-        copyEntries(root.get(), writer, &change);
+        copyRoot(*root, writer, change);
         writer.setValueTable(writer.popTable());
     }
     if (!change.done) {
@@ -111,12 +88,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return run(argv[1], argv[2], change);
-    } catch (QuorException* e) {
-        // The chain runs from the outermost record to the first cause.
-        for (QuorException* record = e; record; record = record->previous)
-            std::fprintf(stderr, "consumer: %s\n", record->message.toUtf8().c_str());
-        delete e;
+        return halvane::throwAsError([&] { return run(argv[1], argv[2], change); });
+    } catch (const std::exception& e) {
+        // A library error's text is one line for each record, outermost first.
+        std::fprintf(stderr, "consumer: %s\n", e.what());
         return 1;
     }
 }
