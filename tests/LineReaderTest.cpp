@@ -6,7 +6,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "tool/LineReader.h"
-#include "tool/ListMode.h"
+#include "tool/ListedNames.h"
 
 namespace {
 

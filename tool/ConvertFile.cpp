@@ -25,19 +25,20 @@ QuorString shown(const QuorString& name) { return shownName(name, gConverterOpti
 // file being read (the input, the loaded UCS table) nor the list being
 // worked through. Most outputs do not exist yet, and one look at the output
 // settles those.
-bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName) {
+bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName,
+                          const ConverterOptions& options) {
     FileIdentity output, source;
     if (!identifyFile(outputName, output)) return false;
-    const QuorString* reads[] = {&inputPath, &gConverterOptions.ucsPath};
+    const QuorString* reads[] = {&inputPath, &options.ucsPath};
     for (const QuorString* read : reads) {
         if (read->isEmpty() || isStreamName(*read) || !identifyFile(*read, source) || source != output) continue;
         errorPrint(u"Cannot open output file '%s' as it is the input file '%s'\n", shown(outputName), shown(*read));
         return true;
     }
-    if (gConverterOptions.listMode && !isStreamName(gConverterOptions.inputPath) &&
-        identifyFile(gConverterOptions.inputPath, source) && source == output) {
+    if (options.listMode && !isStreamName(options.inputPath) && identifyFile(options.inputPath, source) &&
+        source == output) {
         errorPrint(u"Cannot open output file '%s' as it is the list file '%s'\n", shown(outputName),
-                   shown(gConverterOptions.inputPath));
+                   shown(options.inputPath));
         return true;
     }
     return false;
@@ -58,8 +59,9 @@ void reportInputNotOpened(const QuorString& inputPath) {
     errorPrint(u"Cannot open input file '%s'\n", shown(inputPath));
 }
 
-std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName, bool knownAbsent) {
-    if (!knownAbsent && wouldOverwriteSource(inputPath, outputName)) return nullptr;
+std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName,
+                                  const ConverterOptions& options, bool knownAbsent) {
+    if (!knownAbsent && wouldOverwriteSource(inputPath, outputName, options)) return nullptr;
     std::unique_ptr<IFile> output(QuorOpenFileNoThrow(outputName, eFileOpenReplace));
     if (!output) errorPrint(u"Cannot open output file '%s'\n", shown(outputName));
     return output;
@@ -78,16 +80,17 @@ void announceConversion(Direction direction) {
     }
 }
 
-void convertOpened(Direction direction, IFile* input, IFile* output, RbfStatistics& stats) {
+void convertOpened(Direction direction, IFile* input, IFile* output, const ConverterOptions& options,
+                   RbfStatistics& stats) {
     switch (direction.from) {
         case eForm::Rbf:
             if (direction.to == eForm::Json)
-                convertRbfToJson(input, output, JsonWriterSettings{gConverterOptions.sortValues});
+                convertRbfToJson(input, output, JsonWriterSettings{options.sortValues});
             else
-                convertRbfToText(input, output, textWriterSettings(gConverterOptions));
+                convertRbfToText(input, output, textWriterSettings(options));
             break;
-        case eForm::Json: stats = convertJsonToRbf(input, output, rbfWriteSettings(gConverterOptions)); break;
-        case eForm::Text: stats = convertTextToRbf(input, output, rbfWriteSettings(gConverterOptions)); break;
+        case eForm::Json: stats = convertJsonToRbf(input, output, rbfWriteSettings(options)); break;
+        case eForm::Text: stats = convertTextToRbf(input, output, rbfWriteSettings(options)); break;
     }
 }
 
@@ -136,7 +139,8 @@ std::unique_ptr<IFile> openStandardOutput() {
 
 }  // namespace
 
-bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool streams) {
+bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool streams,
+                 const ConverterOptions& options) {
     // Declared in this order so that the output is released before the input.
     std::unique_ptr<IFile> input;
     Direction direction{};
@@ -147,7 +151,7 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
         if (peeked) {
             bool rbf = peeked->aheadCount() >= sizeof kRbfSignature &&
                        std::memcmp(peeked->ahead(), kRbfSignature, sizeof kRbfSignature) == 0;
-            direction = directionOfContent(rbf, gConverterOptions.json);
+            direction = directionOfContent(rbf, options.json);
             jsonLike = direction.from == eForm::Text && startsLikeJson(*peeked);
         }
         input = std::move(peeked);
@@ -161,18 +165,18 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
     }
     QuorString outputName = outputPath;
     if (outputName.isEmpty())
-        outputName = fromStream ? QuorString(u"-") : deriveOutputName(inputPath, gConverterOptions.json);
+        outputName = fromStream ? QuorString(u"-") : deriveOutputName(inputPath, options.json);
     bool toStream = streams && isStreamName(outputName);
     if (!fromStream) {
         direction = directionOf(inputPath, outputName);
-        if (toStream && direction.from == eForm::Rbf && gConverterOptions.json) direction.to = eForm::Json;
+        if (toStream && direction.from == eForm::Rbf && options.json) direction.to = eForm::Json;
     }
-    std::unique_ptr<IFile> output = toStream ? openStandardOutput() : openOutput(inputPath, outputName);
+    std::unique_ptr<IFile> output = toStream ? openStandardOutput() : openOutput(inputPath, outputName, options);
     if (!output) return false;
     announceConversion(direction);
     RbfStatistics stats;
     try {
-        convertOpened(direction, input.get(), output.get(), stats);
+        convertOpened(direction, input.get(), output.get(), options, stats);
     } catch (QuorException* e) {
         if (jsonLike) throwWithJsonHint(e);
         throw;

@@ -7,6 +7,7 @@
 #include "attrlib/IFile.h"
 #include "attrlib/QuorString.h"
 #include "attrlib/RbfWriteSettings.h"
+#include "tool/ConverterOptions.h"
 #include "tool/OutputNames.h"
 
 // "-", which names standard input as an input and standard output as an
@@ -21,7 +22,8 @@ bool isStreamName(const QuorString& path);
 // released first. With `streams`, "-" names standard input or output (and
 // an input "-" without an output writes to standard output); otherwise it
 // is a file name like any other.
-bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool streams);
+bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool streams,
+                 const ConverterOptions& options);
 
 // The steps of convertFile, for list mode, which converts on other threads
 // and then commits each file's output in list order.
@@ -32,11 +34,12 @@ void reportInputNotOpened(const QuorString& inputPath);
 // opened and returns null. `knownAbsent`: the caller knows that no file has
 // that name, so it cannot be a file being read.
 std::unique_ptr<IFile> openOutput(const QuorString& inputPath, const QuorString& outputName,
-                                  bool knownAbsent = false);
+                                  const ConverterOptions& options, bool knownAbsent = false);
 // "Converting RBF to text..." and the like.
 void announceConversion(Direction direction);
 // Converts the open input to the output with the options' settings; the
 // statistics of a conversion to RBF are stored in `stats`. Prints nothing.
-void convertOpened(Direction direction, IFile* input, IFile* output, RbfStatistics& stats);
+void convertOpened(Direction direction, IFile* input, IFile* output, const ConverterOptions& options,
+                   RbfStatistics& stats);
 // The statistics of a conversion to RBF, when verbose.
 void printStatistics(const RbfStatistics& stats);

@@ -59,7 +59,7 @@ int halvaneMain(int argc, const char16_t* const* argv) {
             options.ucsFile = new UcsFile();
             options.ucsFile->loadFromFile(options.ucsPath);
         }
-        success = options.listMode ? runListMode() : convertFile(options.inputPath, options.outputPath, true);
+        success = options.listMode ? runListMode(options) : convertFile(options.inputPath, options.outputPath, true, options);
     } catch (QuorException* e) {
         success = false;
         reportFatal(e);

@@ -16,8 +16,7 @@
 #include "attrlib/QuorException.h"
 #include "tool/ConvertFile.h"
 #include "tool/ConverterOptions.h"
-#include "tool/FatalReport.h"
-#include "tool/ListMode.h"
+#include "tool/ListedNames.h"
 #include "tool/OutputNames.h"
 #include "tool/SameFile.h"
 
@@ -95,7 +94,7 @@ struct ListJob {
 // Runs on a worker, or on the committing thread while it waits: opens the
 // input (its name was checked against the outputs in flight), and converts
 // it into memory unless it is too large.
-void convertJob(ListJob& job) {
+void convertJob(ListJob& job, const ConverterOptions& options) {
     try {
         std::unique_ptr<IFile> input(QuorOpenFileNoThrow(job.name, eFileOpenRead));
         if (!input) return;
@@ -104,7 +103,7 @@ void convertJob(ListJob& job) {
             job.tooLarge = true;
             return;
         }
-        convertOpened(job.direction, input.get(), job.converted.get(), job.stats);
+        convertOpened(job.direction, input.get(), job.converted.get(), options, job.stats);
     } catch (QuorException* e) {
         job.error = e;
     } catch (const std::bad_alloc&) {
@@ -118,7 +117,7 @@ void convertJob(ListJob& job) {
 // started are left undone.
 class ListWorkers {
 public:
-    explicit ListWorkers(uint32_t count) {
+    ListWorkers(uint32_t count, const ConverterOptions& options) : options_(options) {
         for (uint32_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
     }
     ~ListWorkers() {
@@ -170,11 +169,12 @@ private:
         ListJob* job = waiting_.front();
         waiting_.pop_front();
         guard.unlock();
-        convertJob(*job);
+        convertJob(*job, options_);
         guard.lock();
         job->done = true;
     }
 
+    const ConverterOptions& options_;
     std::mutex lock_;
     std::condition_variable wake_;      // a job is waiting, or the workers must stop
     std::condition_variable finished_;  // a job is done
@@ -185,20 +185,20 @@ private:
 
 // Writes a converted file as one file at a time would have: the same
 // checks, messages and bytes, in the same order.
-void commit(ListJob& job, ListTally& tally) {
+void commit(ListJob& job, const ConverterOptions& options, ListTally& tally) {
     if (job.tooLarge) {
         // Every file before it is written: it is converted straight to its
         // output, as one file at a time would.
-        convertListedFile(job.name, tally);
+        convertListedFile(job.name, options, tally);
         return;
     }
-    echoListedName(job.name);
+    echoListedName(job.name, options);
     if (!job.opened) {
         reportInputNotOpened(job.name);
         ++tally.failed;
         return;
     }
-    std::unique_ptr<IFile> output = openOutput(job.name, job.outputName, job.outputAbsent);
+    std::unique_ptr<IFile> output = openOutput(job.name, job.outputName, options, job.outputAbsent);
     if (!output) {
         ++tally.failed;
         return;
@@ -217,9 +217,7 @@ void commit(ListJob& job, ListTally& tally) {
         output->close();
         ++tally.converted;
     } catch (QuorException* e) {
-        if (!gConverterOptions.keepGoing) throw;
-        reportFatal(e);
-        ++tally.failed;
+        failListedFile(e, options, tally);
     }
 }
 
@@ -234,11 +232,11 @@ bool anySameFile(const Jobs& jobs, const FileKey& key) {
 
 }  // namespace
 
-void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
+void runListOnWorkers(LineReader& reader, const ConverterOptions& options, uint32_t jobs, ListTally& tally) {
     // Declared first, so that the workers have stopped before the jobs go.
     Jobs inFlight;
     // This thread converts too when it would otherwise wait.
-    ListWorkers workers(jobs - 1);
+    ListWorkers workers(jobs - 1, options);
     const size_t maxInFlight = size_t(jobs) * kInFlightPerJob;
     // Each file in flight may hold its share of the budget.
     const uint64_t share = kListBudgetBytes / maxInFlight;
@@ -250,7 +248,7 @@ void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
     auto commitFirst = [&] {
         ListJob& job = *inFlight.front();
         workers.finish(&job);
-        commit(job, tally);
+        commit(job, options, tally);
         if (job.converted->written().capacity() <= share) {
             job.converted->clearWritten();
             spare.push_back(std::move(job.converted));
@@ -282,7 +280,7 @@ void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally) {
             FileKey input = keys.of(name);
             if (!input.exists || anySameFile(inFlight, input)) commitAll();
         }
-        QuorString outputName = deriveOutputName(name, gConverterOptions.json);
+        QuorString outputName = deriveOutputName(name, options.json);
         auto job = std::make_unique<ListJob>(name, outputName, keys.of(outputName));
         job->outputAbsent = !job->output.exists && !anySameFile(inFlight, job->output);
         job->share = share;

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 
+#include "tool/ConverterOptions.h"
 #include "tool/LineReader.h"
+#include "tool/ListedFile.h"
 
 // Files in flight are bounded by count (kInFlightPerJob for each job),
 // and each holds in memory an input of at most its share of
@@ -23,14 +25,9 @@
 inline constexpr uint32_t kInFlightPerJob = 4;
 inline constexpr uint64_t kListBudgetBytes = uint64_t(32) << 20;
 
-struct ListTally {
-    int64_t converted = 0;
-    int64_t failed = 0;
-};
-
 // Converts every file that `reader` names, up to `jobs` at once: on
 // `jobs` - 1 worker threads and on this one while it waits for the next file
 // to commit. A conversion that fails ends the run (its QuorException* passes
 // up, the files after it untouched) unless keeping going, when it is
 // reported and counted.
-void runListOnWorkers(LineReader& reader, uint32_t jobs, ListTally& tally);
+void runListOnWorkers(LineReader& reader, const ConverterOptions& options, uint32_t jobs, ListTally& tally);

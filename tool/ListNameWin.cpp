@@ -1,3 +1,3 @@
-#include "tool/ListMode.h"
+#include "tool/ListedNames.h"
 
 QuorString nameOfBytes(const std::string&, const QuorString& asRead) { return asRead; }
