@@ -1,12 +1,12 @@
 // Reading an RBF file into memory. The header is read and checked first, so
 // that a short file claiming a huge content is refused before anything the
 // size of that claim is allocated.
-#include <algorithm>
 #include <cstring>
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfImage.h"
+#include "attrlib/ReadRest.h"
 
 namespace {
 
@@ -58,24 +58,17 @@ void rbfReadImage(IFile* file, RbfImage& image) {
         throw new QuorException(nullptr, u"the file is %lu bytes long, but its header describes %lu bytes",
                                 uint64_t(known), size);
 
-    // With the size known this is one allocation and one read. Otherwise the
-    // buffer grows with what actually arrives, never past the header's size.
-    uint64_t capacity = known >= 0 ? size : std::min<uint64_t>(size, 64 * 1024);
+    // Never more room than the header describes, and one byte more to see
+    // whether the file goes on.
     LargeArray<unsigned char> bytes;
-    bytes.resizeForOverwrite(capacity);
-    std::memcpy(bytes.data(), h, kRbfHeaderSize);
-    uint64_t have = kRbfHeaderSize;
-    for (;;) {
-        have += readFully(file, bytes.data() + have, capacity - have);
-        if (have < capacity || capacity == size) break;
-        capacity = std::min(size, capacity * 2);
-        bytes.resizeForOverwrite(capacity);
-    }
+    bytes.makeRoom(known >= 0 ? size + 1 : kRbfHeaderSize);
+    bytes.append(h, kRbfHeaderSize);
+    readRest(file, bytes, size + 1);
+    uint64_t have = bytes.size();
     if (have < size)
         throw new QuorException(
             nullptr, u"the file is truncated: its header describes %lu bytes, but it holds only %lu", size, have);
-    unsigned char probe;
-    if (readFully(file, &probe, 1) != 0)
+    if (have > size)
         throw new QuorException(nullptr, u"the file goes on past the %lu bytes that its header describes", size);
 
     image.bytes = std::move(bytes);

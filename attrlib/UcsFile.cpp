@@ -8,25 +8,9 @@
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/Utf.h"
+#include "attrlib/WholeFile.h"
 
 namespace {
-
-std::string readAll(const QuorString& path) {
-    std::unique_ptr<IFile> file(QuorOpenFile(path, eFileOpenRead));
-    int64_t known = file->size();
-    // One byte past a known size, so that the read which finds the end needs
-    // no further allocation.
-    std::string bytes(known >= 0 ? static_cast<size_t>(known) + 1 : 64 * 1024, '\0');
-    size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-        size_t got = file->read(bytes.data() + have, 1, bytes.size() - have);
-        if (got == 0) break;
-        have += got;
-    }
-    bytes.resize(have);
-    return bytes;
-}
 
 // The 1-based line holding byte `at` of UTF-8 text.
 uint32_t lineOf(std::string_view text, size_t at) {
@@ -141,8 +125,9 @@ UcsFile::~UcsFile() = default;
 void UcsFile::loadFromFile(const QuorString& path) {
     std::u16string text;
     {
-        std::string bytes = readAll(path);
-        text = decode(bytes, path);
+        std::unique_ptr<IFile> file(QuorOpenFile(path, eFileOpenRead));
+        WholeFile bytes(file.get());
+        text = decode(bytes.view(), path);
     }
     addEntries(text, path);
 }
