@@ -38,6 +38,5 @@ TEST(Error, CatchRecordsOwnsWhatWasThrown) {
     EXPECT_EQ(halvane::catchRecords([] {}), nullptr);
     std::unique_ptr<QuorException> caught = halvane::catchRecords([] { throwChain(); });
     ASSERT_NE(caught, nullptr);
-    EXPECT_EQ(halvane::describe(*caught),
-              "outer:7 - Cannot load input RBF\nattrlib/RbfRead:42 - the file ends early");
+    EXPECT_EQ(halvane::describe(*caught), "outer:7 - Cannot load input RBF\nattrlib/RbfRead:42 - the file ends early");
 }
