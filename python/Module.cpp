@@ -3,14 +3,16 @@
 
 #include "python/Conversions.h"
 #include "python/Errors.h"
+#include "python/JsonBinding.h"
 #include "python/TableBinding.h"
 #include "python/UcsBinding.h"
 
 PYBIND11_MODULE(halvane, module) {
-    module.doc() = "Attribute files: RBF and the text form, as the halvane tool converts them.";
+    module.doc() = "Attribute files: RBF, the text form and JSON, as the halvane tool converts them.";
     bindErrors(module);
     bindFloat32(module);
     bindTable(module);
     bindUcsFile(module);
     bindConversions(module);
+    bindJson(module);
 }

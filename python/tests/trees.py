@@ -48,6 +48,15 @@ text_trees = trees(text_keys, leaves(text_floats,
                                      st.binary(max_size=20).map(lambda b: b.replace(b'"', b"")).flatmap(either_form)))
 
 
+# For JSON: keys that start with '@', which JSON writes with one more, and
+# the floats it writes each in its own way (whole numbers, zeros of both
+# signs, the infinities, NaN) beside numbers with a fraction.
+json_keys = st.one_of(any_keys, any_keys.map(lambda k: "@" + k))
+notable_floats = st.sampled_from([0.0, -0.0, 35.0, 1.5e20, -1e6, 28.5, 0.1, 1e-5, math.inf, -math.inf, math.nan])
+json_trees = trees(json_keys, leaves(st.one_of(any_floats, notable_floats),
+                                     st.binary(max_size=20).flatmap(either_form)))
+
+
 def with_single_nan(tree):
     """The tree with every NaN as the quiet NaN, as exact text reads it back."""
     def fix(value):
