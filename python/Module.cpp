@@ -1,4 +1,4 @@
-// The module `halvane`: the attribute tree, its files and its text form.
+// The module `halvane`: the attribute tree, its files, its text form and its JSON.
 #include <pybind11/pybind11.h>
 
 #include "python/Conversions.h"
@@ -15,4 +15,5 @@ PYBIND11_MODULE(halvane, module) {
     bindUcsFile(module);
     bindConversions(module);
     bindJson(module);
+    module.attr("__version__") = HALVANE_PYTHON_VERSION;
 }
