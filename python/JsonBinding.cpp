@@ -101,8 +101,8 @@ py::str toJson(py::handle tree, bool sort) {
     return py::str(output.written());
 }
 
-py::object fromJson(py::handle json) {
-    std::string bytes = bytesArgument(json, true);
+py::object fromJson(py::handle text) {
+    std::string bytes = bytesArgument(text, true);
     MemoryFile input(bytes), output;
     convertJsonToRbf(&input, &output);
     return readRbf(output.written(), false);
@@ -115,7 +115,7 @@ void bindJson(py::module_& module) {
     module.def("to_json", &toJson, py::arg("tree"), py::kw_only(), py::arg("sort") = kSortByDefault,
                "The tool's JSON for `tree`, as a str whose UTF-8 is the tool's bytes: entries in tree order (sorted "
                "by key with sort=True, as the tool writes them without -s).");
-    module.def("from_json", &fromJson, py::arg("json"),
+    module.def("from_json", &fromJson, py::arg("text"),
                "The tree of JSON (a str, or bytes holding UTF-8), read as the tool reads it.");
     module.def("json_default", &jsonDefault, py::arg("value"),
                "For json.dump(s)'s `default`: a Table as an object of its entries, with the tool's mapping of "

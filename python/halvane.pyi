@@ -99,7 +99,7 @@ def from_text(text: Union[str, _Bytes], *, exact: bool = False) -> Table:
 def to_json(tree: Table, *, sort: bool = False) -> str:
     """The tool's JSON for `tree`; its UTF-8 is the tool's bytes."""
 
-def from_json(json: Union[str, _Bytes]) -> Table:
+def from_json(text: Union[str, _Bytes]) -> Table:
     """The tree of JSON, read as the tool reads it."""
 
 def json_default(value: object) -> Union[dict[str, object], float]:
