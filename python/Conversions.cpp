@@ -79,8 +79,9 @@ void bindConversions(py::module_& module) {
         },
         py::arg("tree"), py::arg("path"), py::kw_only(), py::arg("cache") = true, py::arg("layout") = "normal",
         "Writes `tree` as RBF to `path`; the file is opened only once the whole tree is written in memory.");
-    module.def("to_text", &toText, py::arg("tree"), py::kw_only(), py::arg("sort") = kSortByDefault, py::arg("separator") = "|",
-               py::arg("exact") = false, py::arg("ucs") = py::none(), py::arg("ucs_threshold") = 100,
+    module.def("to_text", &toText, py::arg("tree"), py::kw_only(), py::arg("sort") = kSortByDefault,
+               py::arg("separator") = "|", py::arg("exact") = false, py::arg("ucs") = py::none(),
+               py::arg("ucs_threshold") = 100,
                "The text form of `tree`, byte for byte the tool's: entries in tree order (sorted by key with "
                "sort=True, as the tool writes them without -s).");
     module.def("from_text", &fromText, py::arg("text"), py::kw_only(), py::arg("exact") = false,

@@ -34,8 +34,8 @@ py::object makeJsonObjectType() {
     py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type))(
         "JsonObject", py::make_tuple(py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyDict_Type))),
         members);
-    type.attr("items") = py::cpp_function([](py::handle self) { return self.attr("_entries"); }, py::name("items"),
-                                          py::is_method(type));
+    type.attr("items") =
+        py::cpp_function([](py::handle self) { return self.attr("_entries"); }, py::name("items"), py::is_method(type));
     return type;
 }
 
@@ -68,9 +68,7 @@ py::object jsonValue(const Value& value) {
 
 // A key that starts with '@' gets one more, so that "@float" alone marks a
 // typed float.
-py::str jsonKey(const std::string& key) {
-    return textToPython(key.starts_with('@') ? "@" + key : key);
-}
+py::str jsonKey(const std::string& key) { return textToPython(key.starts_with('@') ? "@" + key : key); }
 
 py::object jsonTable(const Table& table) {
     py::list entries;
