@@ -5,6 +5,7 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
+#include "python/Values.h"
 
 namespace py = pybind11;
 
@@ -15,12 +16,7 @@ py::object pathObject(py::handle path) { return py::module_::import("pathlib").a
 }  // namespace
 
 std::string bytesArgument(py::handle data, bool acceptStr) {
-    if (acceptStr && PyUnicode_Check(data.ptr())) {
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(data.ptr(), &size);
-        if (!utf8) throw py::error_already_set();
-        return std::string(utf8, static_cast<size_t>(size));
-    }
+    if (acceptStr && PyUnicode_Check(data.ptr())) return textFromPython(data);
     if (PyUnicode_Check(data.ptr()) || !PyObject_CheckBuffer(data.ptr()))
         throw py::type_error(acceptStr ? "expected bytes or str" : "expected a bytes-like object");
     PyObject* bytes = PyBytes_FromObject(data.ptr());

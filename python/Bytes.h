@@ -9,8 +9,8 @@
 
 #include <string>
 
-// The bytes of a bytes-like object, or of a str encoded as UTF-8 when
-// `acceptStr`; anything else is a TypeError.
+// The bytes of a bytes-like object, or of a str as textFromPython encodes it
+// when `acceptStr`; anything else is a TypeError.
 std::string bytesArgument(pybind11::handle data, bool acceptStr);
 
 std::string readWholeFile(pybind11::handle path);

@@ -59,11 +59,11 @@ py::object fromText(py::handle text, bool exact) {
 void bindConversions(py::module_& module) {
     module.def(
         "load", [](py::handle path, bool sort) { return readRbf(readWholeFile(path), sort); }, py::arg("path"),
-        py::kw_only(), py::arg("sort") = false,
+        py::kw_only(), py::arg("sort") = kSortByDefault,
         "The tree of the RBF file at `path`, entries in file order (by key with sort=True).");
     module.def(
         "loads", [](py::handle data, bool sort) { return readRbf(bytesArgument(data, false), sort); }, py::arg("data"),
-        py::kw_only(), py::arg("sort") = false, "The tree of RBF bytes.");
+        py::kw_only(), py::arg("sort") = kSortByDefault, "The tree of RBF bytes.");
     module.def(
         "dumps",
         [](py::handle tree, bool cache, const std::string& layout) {
@@ -79,9 +79,11 @@ void bindConversions(py::module_& module) {
         },
         py::arg("tree"), py::arg("path"), py::kw_only(), py::arg("cache") = true, py::arg("layout") = "normal",
         "Writes `tree` as RBF to `path`; the file is opened only once the whole tree is written in memory.");
-    module.def("to_text", &toText, py::arg("tree"), py::kw_only(), py::arg("sort") = true, py::arg("separator") = "|",
-               py::arg("exact") = false, py::arg("ucs") = py::none(), py::arg("ucs_threshold") = 100,
-               "The text form of `tree`, byte for byte the tool's.");
+    module.def("to_text", &toText, py::arg("tree"), py::kw_only(), py::arg("sort") = kSortByDefault,
+               py::arg("separator") = "|", py::arg("exact") = false, py::arg("ucs") = py::none(),
+               py::arg("ucs_threshold") = 100,
+               "The text form of `tree`, byte for byte the tool's: entries in tree order (sorted by key with "
+               "sort=True, as the tool writes them without -s).");
     module.def("from_text", &fromText, py::arg("text"), py::kw_only(), py::arg("exact") = false,
                "The tree of text (bytes, or a str encoded as UTF-8), read as the tool reads it.");
 }

@@ -62,7 +62,7 @@ std::string tableRepr(Table& table) {
     std::string text = "Table([";
     for (size_t i = 0; i < table.entries().size(); ++i) {
         if (i != 0) text += ", ";
-        py::str key = keyToPython(table.entries()[i].key);
+        py::str key = textToPython(table.entries()[i].key);
         py::object value = valueToPython(table.entries()[i].value);
         text += "(" + py::repr(key).cast<std::string>() + ", " + py::repr(value).cast<std::string>() + ")";
     }
@@ -78,7 +78,7 @@ py::list listOf(const Table& table, Make make) {
 }
 
 py::list keyList(Table& table) {
-    return listOf(table, [](const Entry& e) { return keyToPython(e.key); });
+    return listOf(table, [](const Entry& e) { return textToPython(e.key); });
 }
 
 }  // namespace
@@ -118,6 +118,14 @@ void bindTable(py::module_& module) {
                  return e ? valueToPython(e->value) : fallback;
              }),
              py::arg("key"), py::arg("default") = py::none())
+        .def("raw", method(+[](Table& t, py::handle key) {
+                 Entry* e = findFirst(t, key);
+                 if (!e) throw py::key_error(py::repr(key).cast<std::string>());
+                 if (e->value.index() != 0)
+                     throw py::type_error("the value of " + py::repr(key).cast<std::string>() + " is not a string");
+                 return py::bytes(std::get<0>(e->value));
+             }),
+             py::arg("key"), "The bytes of the string that is the value of the first entry with `key`, as in the file.")
         .def(
             "append",
             [](py::handle self, py::handle key, py::handle value) {
@@ -134,7 +142,7 @@ void bindTable(py::module_& module) {
              method(+[](Table& t) { return listOf(t, [](const Entry& e) { return valueToPython(e.value); }); }))
         .def("items", method(+[](Table& t) {
                  return listOf(
-                     t, [](const Entry& e) { return py::make_tuple(keyToPython(e.key), valueToPython(e.value)); });
+                     t, [](const Entry& e) { return py::make_tuple(textToPython(e.key), valueToPython(e.value)); });
              }))
         .def("__iter__", method(+[](Table& t) { return py::iter(keyList(t)); }))
         .def("__eq__", method(+[](Table& a, py::handle b) -> py::object {

@@ -9,18 +9,22 @@
 
 namespace py = pybind11;
 
-std::string keyFromPython(py::handle key) {
-    if (!PyUnicode_Check(key.ptr())) throw py::type_error("a key must be a str");
+std::string textFromPython(py::handle text) {
     py::object bytes =
-        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(key.ptr(), "utf-8", "surrogateescape"));
+        py::reinterpret_steal<py::object>(PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape"));
     if (!bytes) throw py::error_already_set();
     return std::string(PyBytes_AS_STRING(bytes.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(bytes.ptr())));
 }
 
-py::str keyToPython(std::string_view key) {
-    PyObject* text = PyUnicode_DecodeUTF8(key.data(), static_cast<Py_ssize_t>(key.size()), "surrogateescape");
+py::str textToPython(std::string_view bytes) {
+    PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
     if (!text) throw py::error_already_set();
     return py::reinterpret_steal<py::str>(text);
+}
+
+std::string keyFromPython(py::handle key) {
+    if (!PyUnicode_Check(key.ptr())) throw py::type_error("a key must be a str");
+    return textFromPython(key);
 }
 
 Float32 nearestFloat32(double value) { return {std::bit_cast<uint32_t>(static_cast<float>(value))}; }
@@ -43,25 +47,20 @@ Value valueFromPython(py::handle value) {
     }
     if (PyFloat_Check(value.ptr())) return nearestFloat32(PyFloat_AS_DOUBLE(value.ptr()));
     if (py::isinstance<Float32>(value)) return initialised<Float32>(value);
+    if (PyUnicode_Check(value.ptr())) return textFromPython(value);
     if (PyBytes_Check(value.ptr()))
         return std::string(PyBytes_AS_STRING(value.ptr()), static_cast<size_t>(PyBytes_GET_SIZE(value.ptr())));
-    if (PyUnicode_Check(value.ptr())) {
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(value.ptr(), &size);
-        if (!utf8) throw py::error_already_set();
-        return std::string(utf8, static_cast<size_t>(size));
-    }
     if (py::isinstance<Table>(value)) {
         initialised<Table>(value);
         return py::reinterpret_borrow<py::object>(value);
     }
-    throw py::type_error("a value must be a bool, int, float, Float32, bytes, str or Table, not " +
+    throw py::type_error("a value must be a bool, int, float, Float32, str, bytes or Table, not " +
                          py::str(py::type::of(value).attr("__name__")).cast<std::string>());
 }
 
 py::object valueToPython(const Value& value) {
     switch (value.index()) {
-        case 0: return py::bytes(std::get<0>(value));
+        case 0: return textToPython(std::get<0>(value));
         case 1: return py::bool_(std::get<1>(value));
         case kTableValue: return std::get<kTableValue>(value);
         case 3: return py::float_(widen(std::get<3>(value)));

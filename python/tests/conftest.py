@@ -12,7 +12,8 @@ settings.load_profile("halvane")
 @pytest.fixture(scope="session")
 def tool(tmp_path_factory):
     """Converts bytes with the halvane binary: tool(data, "txt", "-e") writes
-    data to a file named in.<suffix>, converts it and returns the output.
+    data to a file named in.<suffix>, converts it and returns the output,
+    written to out.rbf, or to out.txt from RBF (out.<to> when `to` is given).
     With refusals=True it returns (output, None) or, when the tool refuses,
     (None, what it printed on standard error)."""
     folder = tmp_path_factory.mktemp("tool")
@@ -20,9 +21,9 @@ def tool(tmp_path_factory):
     if not binary:
         pytest.fail("HALVANE_BINARY must name the halvane binary")
 
-    def convert(data, suffix, *switches, refusals=False):
+    def convert(data, suffix, *switches, refusals=False, to=None):
         source = folder / ("in." + suffix)
-        target = folder / ("out.rbf" if suffix != "rbf" else "out.txt")
+        target = folder / ("out." + (to or ("rbf" if suffix != "rbf" else "txt")))
         source.write_bytes(data)
         result = subprocess.run([binary, "-q", "-i", str(source), "-o", str(target), *switches],
                                 capture_output=True)

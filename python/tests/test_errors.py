@@ -84,6 +84,7 @@ def test_any_text_reads_or_is_refused(text, exact):
     (lambda: halvane.loads("text"), TypeError),
     (lambda: halvane.loads(None), TypeError),
     (lambda: halvane.from_text(5), TypeError),
+    (lambda: halvane.from_json(5), TypeError),
     (lambda: halvane.dumps({"a": 1}), TypeError),
     (lambda: halvane.dumps(Table(), layout="other"), ValueError),
     (lambda: halvane.to_text(Table(), separator="ab"), ValueError),
@@ -99,10 +100,10 @@ NEW_ALONE = [(Table, use) for use in [
     len, halvane.dumps, halvane.to_text, repr, list, lambda t: t.keys(), lambda t: t["a"], lambda t: t.get("a"),
     lambda t: "a" in t, lambda t: t.__setitem__("a", 1), lambda t: t.append("a", 1), lambda t: t == Table(),
     lambda t: Table() == t, lambda t: Table().__setitem__("a", t), lambda t: Table({"a": t}),
-    lambda t: Table().append("a", t),
+    lambda t: Table().append("a", t), halvane.to_json, halvane.json_default,
 ]] + [(halvane.Float32, use) for use in [
     float, repr, hash, lambda f: f.bits, lambda f: f == halvane.Float32(1.0), lambda f: halvane.Float32(1.0) == f,
-    lambda f: Table({"f": f}),
+    lambda f: Table({"f": f}), halvane.json_default,
 ]] + [(halvane.UcsFile, use) for use in [
     len, lambda u: u[1], lambda u: u.get(1), lambda u: 1 in u, lambda u: halvane.to_text(Table(), ucs=u),
 ]]

@@ -25,7 +25,7 @@ def test_exact_text_keeps_every_float_bit_but_nan_payloads(tree):
 
 @given(text_trees)
 def test_sorted_text_reads_back_as_the_sorted_tree(tree):
-    text = halvane.to_text(tree, exact=True)
+    text = halvane.to_text(tree, sort=True, exact=True)
     assert halvane.from_text(text, exact=True) == with_single_nan(halvane.loads(halvane.dumps(tree), sort=True))
 
 

@@ -10,7 +10,7 @@ from halvane import Table
 
 
 def sample():
-    return Table([("cost", Table([("manpower", 340)])), ("tag", b"a"), ("name", b"x"), ("tag", b"b")])
+    return Table([("cost", Table([("manpower", 340)])), ("tag", "a"), ("name", "x"), ("tag", b"b")])
 
 
 def test_reading_sees_entries_in_order_with_duplicates():
@@ -18,18 +18,18 @@ def test_reading_sees_entries_in_order_with_duplicates():
     assert len(t) == 4
     assert list(t) == ["cost", "tag", "name", "tag"]
     assert t.keys() == ["cost", "tag", "name", "tag"]
-    assert t.values()[1:] == [b"a", b"x", b"b"]
-    assert t.items()[1:] == [("tag", b"a"), ("name", b"x"), ("tag", b"b")]
-    assert t["tag"] == b"a" and t.get("tag") == b"a"
+    assert t.values()[1:] == ["a", "x", "b"]
+    assert t.items()[1:] == [("tag", "a"), ("name", "x"), ("tag", "b")]
+    assert t["tag"] == "a" and t.get("tag") == "a"
     assert "name" in t and "missing" not in t and 5 not in t
     assert t.get("missing") is None and t.get("missing", 7) == 7
 
 
 @pytest.mark.parametrize("edit, keys, values", [
-    (lambda t: t.__setitem__("tag", b"c"), ["cost", "tag", "name", "tag"], [b"c", b"x", b"b"]),
-    (lambda t: t.__setitem__("new", 1), ["cost", "tag", "name", "tag", "new"], [b"a", b"x", b"b", 1]),
-    (lambda t: t.append("name", b"y"), ["cost", "tag", "name", "tag", "name"], [b"a", b"x", b"b", b"y"]),
-    (lambda t: t.__delitem__("tag"), ["cost", "name"], [b"x"]),
+    (lambda t: t.__setitem__("tag", "c"), ["cost", "tag", "name", "tag"], ["c", "x", "b"]),
+    (lambda t: t.__setitem__("new", 1), ["cost", "tag", "name", "tag", "new"], ["a", "x", "b", 1]),
+    (lambda t: t.append("name", b"y"), ["cost", "tag", "name", "tag", "name"], ["a", "x", "b", "y"]),
+    (lambda t: t.__delitem__("tag"), ["cost", "name"], ["x"]),
 ])
 def test_editing_changes_the_first_entry_appends_or_deletes_all(edit, keys, values):
     t = sample()
@@ -64,6 +64,7 @@ def test_nested_tables_are_shared_not_copied():
     (Table({"a": 0.0}), Table({"a": -0.0}), False),  # floats compare by their bits
     (Table({"a": float("nan")}), Table({"a": float("nan")}), True),
     (Table({"a": b"x"}), Table({"a": "x"}), True),  # a str is stored as its UTF-8 bytes
+    (Table({"a": b"\xff"}), Table({"a": "\udcff"}), True),  # and a surrogate escape as its byte
     (Table({"t": Table({"x": 1})}), Table({"t": Table({"x": 1})}), True),
     (Table({"t": Table({"x": 1})}), Table({"t": Table({"x": 2})}), False),
 ])

@@ -11,7 +11,8 @@ from trees import any_trees, text_trees
 RBF_OPTIONS = [({}, []), ({"cache": False}, ["-c"]), ({"layout": "alternative"}, ["-R"]),
                ({"cache": False, "layout": "alternative"}, ["-c", "-R"])]
 # (keyword arguments of to_text, the tool's switches for RBF to text)
-TEXT_OPTIONS = [({}, []), ({"exact": True}, ["-e"]), ({"sort": False}, ["-s"]), ({"separator": "."}, ["-p", "."]),
+TEXT_OPTIONS = [({}, ["-s"]), ({"sort": True}, []), ({"exact": True}, ["-s", "-e"]),
+                ({"separator": ".", "sort": True}, ["-p", "."]),
                 ({"separator": " ", "sort": False, "exact": True}, ["-p", " ", "-s", "-e"])]
 
 

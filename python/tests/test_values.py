@@ -21,7 +21,8 @@ def f32(value):
     (True, True), (False, False),
     (0, 0), (-2**31, -2**31), (2**31 - 1, 2**31 - 1),
     (1.5, 1.5), (0.1, f32(0.1)), (-0.0, -0.0), (1e300, math.inf), (Float32(0.1), f32(0.1)),
-    (b"", b""), (b"\x00\xff\"", b"\x00\xff\""), ("h\u00e9", "h\u00e9".encode()),
+    (b"", ""), ("h\u00e9", "h\u00e9"), ("h\u00e9".encode(), "h\u00e9"),
+    (b"\x00\xff\"", "\x00\udcff\""), ("\udcff", "\udcff"),
 ])
 def test_values_come_back_as_python_values(value, expected):
     got = stored(value)
@@ -65,9 +66,25 @@ def test_keys_other_than_str_are_refused(key, error):
         Table().append(key, 1)
 
 
-def test_keys_that_are_not_utf8_keep_their_bytes():
-    key = b"k\xff\xfe".decode("utf-8", "surrogateescape")
-    rbf = halvane.dumps(Table({key: 1}))
-    assert b"k\xff\xfe" in rbf
-    assert halvane.loads(rbf).keys() == [key]
+# Bytes that are not UTF-8: a lone continuation byte, an overlong form, an
+# encoded surrogate, a sequence cut short.
+NOT_UTF8 = b"k\xff\xfe\xc0\xaf\xed\xa0\x80\xe2\x82"
+
+
+@pytest.mark.parametrize("make", [lambda text: Table({text: 1}), lambda text: Table({"s": text})],
+                         ids=["key", "string"])
+def test_keys_and_strings_that_are_not_utf8_keep_their_bytes(make):
+    text = NOT_UTF8.decode("utf-8", "surrogateescape")
+    rbf = halvane.dumps(make(text))
+    assert NOT_UTF8 in rbf
+    assert halvane.loads(rbf) == make(text)
     assert halvane.dumps(halvane.loads(rbf)) == rbf
+
+
+def test_raw_gives_a_string_as_its_bytes():
+    t = halvane.loads(halvane.dumps(Table([("s", NOT_UTF8), ("s", "second"), ("n", 1)])))
+    assert t.raw("s") == NOT_UTF8 == t["s"].encode("utf-8", "surrogateescape")
+    with pytest.raises(KeyError):
+        t.raw("missing")
+    with pytest.raises(TypeError, match="'n' is not a string"):
+        t.raw("n")

@@ -37,9 +37,24 @@ def trees(keys, leaf):
     return st.recursive(table_of(leaf), lambda tables: table_of(st.one_of(leaf, tables)), max_leaves=40)
 
 
-any_trees = trees(any_keys, leaves(any_floats, st.binary(max_size=20)))
+def either_form(data):
+    """A string given as its bytes, or as the str that stands for them."""
+    return st.sampled_from([data, data.decode("utf-8", "surrogateescape")])
+
+
+any_trees = trees(any_keys, leaves(any_floats, st.binary(max_size=20).flatmap(either_form)))
 # Trees whose exact text reads back: keys of the grammar, no '"' in strings.
-text_trees = trees(text_keys, leaves(text_floats, st.binary(max_size=20).map(lambda b: b.replace(b'"', b""))))
+text_trees = trees(text_keys, leaves(text_floats,
+                                     st.binary(max_size=20).map(lambda b: b.replace(b'"', b"")).flatmap(either_form)))
+
+
+# For JSON: keys that start with '@', which JSON writes with one more, and
+# the floats it writes each in its own way (whole numbers, zeros of both
+# signs, the infinities, NaN) beside numbers with a fraction.
+json_keys = st.one_of(any_keys, any_keys.map(lambda k: "@" + k))
+notable_floats = st.sampled_from([0.0, -0.0, 35.0, 1.5e20, -1e6, 28.5, 0.1, 1e-5, math.inf, -math.inf, math.nan])
+json_trees = trees(json_keys, leaves(st.one_of(any_floats, notable_floats),
+                                     st.binary(max_size=20).flatmap(either_form)))
 
 
 def with_single_nan(tree):
