@@ -5,6 +5,7 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorException.h"
+#include "halvane/Error.h"
 #include "python/Values.h"
 
 namespace py = pybind11;
@@ -50,13 +51,13 @@ void writeWholeFile(py::handle path, const std::string& bytes) {
     errno = 0;
     std::unique_ptr<IFile> file(QuorOpenFileNoThrow(output, eFileOpenReplace));
     if (!file) raiseFileError(errno, name, QuorString(u"Cannot open file"));
-    try {
+    std::unique_ptr<QuorException> failed = halvane::catchRecords([&] {
         file->write(bytes.data(), 1, bytes.size());
         file->close();
-    } catch (QuorException* e) {
-        std::unique_ptr<QuorException> owned(e);
+    });
+    if (failed) {
         int error = errno;
         file.reset();
-        raiseFileError(error, name, owned->message);
+        raiseFileError(error, name, failed->message);
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "attrlib/QuorException.h"
+#include "halvane/Error.h"
 
 namespace py = pybind11;
 
@@ -17,14 +18,9 @@ PyObject* gErrorType = nullptr;
 // the outermost record first.
 void raiseError(const QuorException& outermost) {
     py::list records;
-    std::string text;
-    for (const QuorException* r = &outermost; r; r = r->previous) {
-        std::string file = r->file.toUtf8(), message = r->message.toUtf8();
-        if (!text.empty()) text += '\n';
-        text += file + ":" + std::to_string(r->line) + " - " + message;
-        records.append(py::make_tuple(file, r->line, message));
-    }
-    py::object error = py::reinterpret_borrow<py::object>(gErrorType)(text);
+    for (const QuorException* r = &outermost; r; r = r->previous)
+        records.append(py::make_tuple(r->file.toUtf8(), r->line, r->message.toUtf8()));
+    py::object error = py::reinterpret_borrow<py::object>(gErrorType)(halvane::describe(outermost));
     error.attr("records") = records;
     PyErr_SetObject(gErrorType, error.ptr());
 }
@@ -40,11 +36,8 @@ void bindErrors(py::module_& module) {
     if (!gErrorType) throw py::error_already_set();
     module.add_object("Error", py::handle(gErrorType));
     py::register_exception_translator([](std::exception_ptr thrown) {
-        try {
-            if (thrown) std::rethrow_exception(thrown);
-        } catch (QuorException* e) {
-            std::unique_ptr<QuorException> owned(e);
+        if (!thrown) return;
+        if (std::unique_ptr<QuorException> owned = halvane::catchRecords([&] { std::rethrow_exception(thrown); }))
             raiseError(*owned);
-        }
     });
 }

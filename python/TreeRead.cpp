@@ -8,6 +8,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
+#include "halvane/Replay.h"
 #include "python/Table.h"
 #include "python/TableType.h"
 
@@ -59,29 +60,26 @@ private:
                                                   limit_, kPythonEntryMeasure, fileSize_));
     }
 
-    Value readValue(IAttributeValue* child) {
-        switch (child->getType()) {
-            case eAttributeString: {
-                uint32_t length = 0;
-                const char* bytes = child->getValueString(length);
-                measure(length);
-                return std::string(bytes, length);
-            }
-            case eAttributeBoolean: return child->getValueBoolean();
-            case eAttributeTable: {
-                std::unique_ptr<IAttributeTable> table(child->getValueTable());
-                return readTable(table.get());
-            }
-            case eAttributeFloat: return Float32{child->getRawValue()};
-            case eAttributeInteger: return child->getValueInteger();
-            default: {
-                uint32_t length = 0;
-                const char* key = child->getNameText(length);
-                throw new QuorException(nullptr, u"The entry '%S' has the type code %lu, which has no Python value",
-                                        std::string_view(key, length), child->getType());
-            }
+    struct ReadValue {
+        TreeReader& reader;
+        IAttributeValue& child;
+
+        Value string(std::string_view bytes) {
+            reader.measure(bytes.size());
+            return std::string(bytes);
         }
-    }
+        Value boolean(bool value) { return value; }
+        Value table(IAttributeTable& inner) { return reader.readTable(&inner); }
+        // The stored bits, NaN payloads included.
+        Value floating(float) { return Float32{child.getRawValue()}; }
+        Value integer(int32_t value) { return value; }
+        [[noreturn]] Value unknown(uint32_t type) {
+            throw new QuorException(nullptr, u"The entry '%S' has the type code %lu, which has no Python value",
+                                    halvane::keyOf(child), type);
+        }
+    };
+
+    Value readValue(IAttributeValue* child) { return halvane::visitValue(*child, ReadValue{*this, *child}); }
 };
 
 }  // namespace
@@ -89,12 +87,7 @@ private:
 py::object readRbf(const std::string& bytes, bool sort) {
     MemoryFile file(bytes);
     RbfAttributeFile rbf;
-    rbf.setSortValues(sort);
-    try {
-        rbf.load(&file);
-    } catch (QuorException* e) {
-        throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
-    }
+    loadConversionInput(rbf, &file, sort);
     std::unique_ptr<IAttributeTable> root(rbf.getRootTable());
     return TreeReader(bytes.size()).readTable(root.get());
 }
