@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/TextCorpus.h"
+#include "tests/support/TextCorpus.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

@@ -6,7 +6,7 @@
 
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriter.h"
-#include "tests/TextCorpus.h"
+#include "tests/support/TextCorpus.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textin/InputBuffer.h"
 #include "textin/NumberScanner.h"

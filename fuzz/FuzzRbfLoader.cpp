@@ -16,7 +16,7 @@
 #include "attrlib/UcsFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/LoadedTree.h"
-#include "tests/TrickleFile.h"
+#include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
 
@@ -176,7 +176,7 @@ void checkFile(std::string_view bytes) {
     std::optional<QuorString> refusal = load(sorted, bytes);
     fuzzCheck(refusal == load(plain, bytes), "the sort switch changed how a file loads");
     std::optional<QuorString> trickleRefusal = quorRefusal([&] {
-        TrickleFile in(bytes, 61);
+        FakeFile in(std::string(bytes), {61});
         trickled.load(&in);
     });
     fuzzCheck(refusal.has_value() == trickleRefusal.has_value(), "a file of unknown size loads differently");

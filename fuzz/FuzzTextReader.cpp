@@ -13,7 +13,7 @@
 #include "attrlib/RbfAttributeFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/TextModel.h"
-#include "tests/TrickleFile.h"
+#include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 
 namespace {
@@ -114,7 +114,7 @@ private:
 void checkSetting(std::string_view text, const ModelResult& model, const ModelValue& sortedRoot,
                   const Setting& setting) {
     MemoryFile whole(text), out;
-    TrickleFile pieces(text, 3);
+    FakeFile pieces(std::string(text), {3});
     IFile* in = setting.trickle ? static_cast<IFile*>(&pieces) : &whole;
     std::optional<QuorString> refusal = quorRefusal([&] {
         convertTextToRbf(in, &out, {setting.cacheData, setting.altLayout});

@@ -11,7 +11,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
-#include "tests/RbfBytes.h"
+#include "tests/support/RbfBytes.h"
 
 namespace {
 

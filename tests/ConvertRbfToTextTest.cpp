@@ -3,8 +3,8 @@
 #include <string>
 
 #include "attrlib/MemoryFile.h"
-#include "tests/FakeFile.h"
 #include "tests/RbfFixture.h"
+#include "tests/support/FakeFile.h"
 #include "textout/ConvertRbfToText.h"
 
 namespace {

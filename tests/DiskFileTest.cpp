@@ -16,7 +16,7 @@
 #include "attrlib/QuorException.h"
 #include "attrlib/WholeFile.h"
 #include "tests/TempDir.h"
-#include "tests/TrickleFile.h"
+#include "tests/support/FakeFile.h"
 
 namespace {
 
@@ -179,16 +179,6 @@ TEST_F(DiskFile, NonAsciiNames) {
 
 namespace {
 
-// A file whose size, taken in advance, is wrong by the time it is read.
-class MisSizedFile : public TrickleFile {
-public:
-    MisSizedFile(std::string_view bytes, int64_t claimed) : TrickleFile(bytes, 1 << 20), claimed_(claimed) {}
-    int64_t size() override { return claimed_; }
-
-private:
-    int64_t claimed_;
-};
-
 void expectWhole(IFile* file, const std::string& bytes) {
     WholeFile whole(file);
     EXPECT_TRUE(whole.view() == bytes);
@@ -206,8 +196,11 @@ TEST(WholeFile, EverySizeWhetherItsSizeIsKnownOrNot) {
         std::string bytes = pattern(n);
         for (bool bounded : {false, true}) {
             MemoryFile known(bytes);
-            TrickleFile piecewise(bytes, 4096), trickle(bytes, 7);
-            MisSizedFile grown(bytes, int64_t(n / 2)), shrunk(bytes, int64_t(n + 10));
+            FakeFile piecewise(bytes, {4096}), trickle(bytes, {7});
+            // Sizes that, taken in advance, are wrong by the time the file is read.
+            FakeFile grown(bytes), shrunk(bytes);
+            grown.claimedSize = int64_t(n / 2);
+            shrunk.claimedSize = int64_t(n + 10);
             for (IFile* file : std::initializer_list<IFile*>{&known, &piecewise, &trickle, &grown, &shrunk}) {
                 if (!bounded) {
                     expectWhole(file, bytes);

@@ -13,8 +13,8 @@
 #include "json/JsonText.h"
 #include "tests/JsonSupport.h"
 #include "tests/RbfWriterSupport.h"
-#include "tests/TextCorpus.h"
 #include "tests/TextInSupport.h"
+#include "tests/support/TextCorpus.h"
 
 namespace {
 

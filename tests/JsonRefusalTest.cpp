@@ -7,9 +7,9 @@
 
 #include "attrlib/RbfLimits.h"
 #include "tests/JsonSupport.h"
-#include "tests/RbfBytes.h"
 #include "tests/TextInSupport.h"
 #include "tests/ThrownMessage.h"
+#include "tests/support/RbfBytes.h"
 
 namespace {
 

@@ -3,23 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
+#include "tests/support/FakeFile.h"
 #include "tool/LineReader.h"
 #include "tool/ListedNames.h"
 
 namespace {
-
-// Hands out at most `chunk` bytes per read and records what was asked.
-struct ChunkedFile : MemoryFile {
-    size_t chunk;
-    std::vector<size_t> asked;
-    ChunkedFile(std::string_view text, size_t chunk) : MemoryFile(text), chunk(chunk) {}
-    size_t read(void* buffer, size_t itemSize, size_t count) override {
-        asked.push_back(count);
-        return MemoryFile::read(buffer, itemSize, std::min(count, chunk));
-    }
-};
 
 std::string utf8(const QuorString& s) { return s.toUtf8(); }
 
@@ -42,7 +31,7 @@ TEST(LineReader, LinesKeepTheirEndsAndTheLastNeedsNone) {
     };
     for (const Case& c : cases) {
         for (size_t chunk : {size_t(1), size_t(3), size_t(1024)}) {
-            ChunkedFile file(c.text, chunk);
+            FakeFile file(c.text, {chunk});
             LineReader reader(&file);
             EXPECT_EQ(readAll(reader), c.lines) << c.text << " chunk " << chunk;
         }
@@ -52,13 +41,13 @@ TEST(LineReader, LinesKeepTheirEndsAndTheLastNeedsNone) {
 TEST(LineReader, ReadsInBlocksOf1024AndAssemblesLongLines) {
     std::string longLine(3000, 'x');
     std::string text = longLine + "\nshort\n" + std::string(1500, 'y');
-    ChunkedFile file(text, 1024);
+    FakeFile file(text, {1024});
     LineReader reader(&file);
     EXPECT_EQ(utf8(reader.readLine()), longLine + "\n");
     EXPECT_EQ(utf8(reader.readLine()), "short\n");
     EXPECT_EQ(utf8(reader.readLine()), std::string(1500, 'y'));
     EXPECT_TRUE(reader.atEnd);
-    for (size_t asked : file.asked) EXPECT_EQ(asked, 1024u);
+    for (const FakeFile::Read& read : file.reads) EXPECT_EQ(read.asked, 1024u);
 }
 
 // A line up to the bound is read whole, wherever it ends; one past it is
@@ -70,7 +59,7 @@ TEST(LineReader, LinesPastTheBoundAreRefused) {
         for (uint32_t length : {most - 1, most, most + 1, most + 1500}) {
             SCOPED_TRACE(testing::Message() << length << " " << end.size());
             std::string text = "first\n" + std::string(length, 'x') + end + "next\n";
-            ChunkedFile file(text, 1024);
+            FakeFile file(text, {1024});
             LineReader reader(&file);
             reader.readLine();
             bool tooLong = length + (end == "\r\n") + (end.empty() ? 4 : 0) > most;
@@ -84,7 +73,7 @@ TEST(LineReader, LinesPastTheBoundAreRefused) {
                           "longer than 131072 characters");
                 delete e;
             }
-            EXPECT_LE(file.asked.size() * 1024, size_t(most) + 4096);
+            EXPECT_LE(file.reads.size() * 1024, size_t(most) + 4096);
         }
     }
 }
@@ -92,7 +81,7 @@ TEST(LineReader, LinesPastTheBoundAreRefused) {
 TEST(LineReader, DropsHandedOutTextOncePastOneRead) {
     std::string text;
     for (int i = 0; i < 300; ++i) text += "name" + std::to_string(i % 10) + "\n";  // 6 bytes a line
-    ChunkedFile file(text, 1024);
+    FakeFile file(text, {1024});
     LineReader reader(&file);
     uint32_t handedOut = 0, dropped = 0;
     for (int i = 0; i < 300; ++i) {
@@ -112,7 +101,7 @@ TEST(LineReader, DropsHandedOutTextOncePastOneRead) {
 
 TEST(LineReader, EachByteIsOneCharacter) {
     std::string text = "\xC3\xA9\xFF\n";
-    ChunkedFile file(text, 1024);
+    FakeFile file(text, {1024});
     LineReader reader(&file);
     QuorString line = reader.readLine();
     ASSERT_EQ(line.length(), 4u);
@@ -178,7 +167,7 @@ TEST(LineReader, ByteOrderMarks) {
     for (const Case& c : cases) {
         for (size_t chunk : {size_t(1024), size_t(1)}) {
             if (chunk == 1 && c.text.size() > 2 && (c.text[0] == '\xEF' || c.text[0] == '\xFF')) continue;
-            ChunkedFile file(c.text, chunk);
+            FakeFile file(c.text, {chunk});
             LineReader reader(&file);
             EXPECT_EQ(readAll(reader), c.lines) << c.text;
             EXPECT_EQ(reader.utf16, c.utf16) << c.text;

@@ -13,10 +13,10 @@
 #include "attrlib/RbfFormat.h"
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RgdDictionary.h"
-#include "tests/RbfBytes.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"
-#include "tests/TrickleFile.h"
+#include "tests/support/FakeFile.h"
+#include "tests/support/RbfBytes.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string loadError(const std::string& bytes, bool sized = true) {
             MemoryFile in(bytes);
             file.load(&in);
         } else {
-            TrickleFile in(bytes, 7);
+            FakeFile in(bytes, {7});
             file.load(&in);
         }
     });
@@ -230,7 +230,7 @@ TEST(RbfLoader, ReadsAFileOfUnknownSizeInPieces) {
     std::string bytes = b.bytes();
     ASSERT_GT(bytes.size(), 256u * 1024);
     RbfAttributeFile file;
-    TrickleFile in(bytes, 4093);
+    FakeFile in(bytes, {4093});
     file.load(&in);
     EXPECT_TRUE(file.isCanonical());
     std::unique_ptr<IAttributeTable> root(file.getRootTable());

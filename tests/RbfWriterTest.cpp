@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "tests/RbfWriterSupport.h"
+#include "tests/support/FakeFile.h"
 
 namespace {
 
@@ -132,23 +133,16 @@ TEST(RbfWriterLayout, KeysNumberedAtFirstStore) {
 }
 
 TEST(RbfWriterLayout, WritesInLargeBlocks) {
-    struct CountingFile : MemoryFile {
-        int calls = 0;
-        void write(const void* buffer, size_t itemSize, size_t count) override {
-            ++calls;
-            MemoryFile::write(buffer, itemSize, count);
-        }
-    };
     std::string text = "{";
     for (int i = 0; i < 20000; ++i) text += "k" + std::to_string(i) + ": " + std::to_string(i) + ";";
     text += "}";
     RbfWriter w;
     w.initialise();
     rbftest::feed(w, text);
-    CountingFile out;
+    FakeFile out;
     w.writeToFile(&out, false);
-    EXPECT_GT(out.written().size(), 400000u);
-    EXPECT_LE(out.calls, int(out.written().size() / (64 * 1024)) + 3);
+    EXPECT_GT(out.data.size(), 400000u);
+    EXPECT_LE(out.calls.size(), out.data.size() / (64 * 1024) + 3);
 }
 
 }  // namespace

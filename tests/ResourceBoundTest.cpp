@@ -8,7 +8,7 @@
 
 #include "attrlib/IAttributeTable.h"
 #include "tests/FaultSupport.h"
-#include "tests/RbfBytes.h"
+#include "tests/support/RbfBytes.h"
 
 namespace {
 

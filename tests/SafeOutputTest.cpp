@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "tests/FaultSupport.h"
-#include "tests/RbfBytes.h"
+#include "tests/support/RbfBytes.h"
 
 namespace fs = std::filesystem;
 

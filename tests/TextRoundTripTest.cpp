@@ -9,8 +9,8 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
-#include "tests/TextCorpus.h"
 #include "tests/TextInSupport.h"
+#include "tests/support/TextCorpus.h"
 #include "textout/ConvertRbfToText.h"
 
 namespace {

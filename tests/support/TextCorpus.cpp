@@ -1,4 +1,4 @@
-#include "tests/TextCorpus.h"
+#include "tests/support/TextCorpus.h"
 
 #include <algorithm>
 #include <cstdio>
