@@ -9,7 +9,7 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/RbfAttributeFile.h"
 #include "attrlib/RbfWriter.h"
-#include "tests/RbfBytes.h"
+#include "tests/support/RbfBytes.h"
 #include "tests/RecordingBuilder.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"

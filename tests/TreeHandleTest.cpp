@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
-#include "tests/RbfBytes.h"
+#include "tests/support/RbfBytes.h"
 
 namespace {
 
