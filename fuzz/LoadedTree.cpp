@@ -14,17 +14,12 @@
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RgdDictionary.h"
 #include "fuzz/FuzzCheck.h"
+#include "halvane/Replay.h"
 
 namespace {
 
 using ValuePtr = std::unique_ptr<IAttributeValue>;
 using TablePtr = std::unique_ptr<IAttributeTable>;
-
-std::string_view keyText(IAttributeValue* v) {
-    uint32_t length = 0;
-    const char* text = v->getNameText(length);
-    return {text, length};
-}
 
 std::string_view stringValue(IAttributeValue* v) {
     uint32_t length = 0;
@@ -54,6 +49,33 @@ private:
         uint64_t entries = 0, text = 0;
     };
 
+    // Adds one entry's value to its table's sizes, reading it through its getter.
+    struct Entry {
+        Measure& m;
+        IAttributeValue& v;
+        Sizes& sizes;
+
+        void string(std::string_view s) {
+            sizes.text += 2 * s.size();
+            if (s.find('"') != std::string_view::npos) m.facts_.textSafe = false;
+        }
+        void boolean(bool) {}
+        void floating(float f) {
+            if (!std::isfinite(f)) m.facts_.textSafe = false;
+        }
+        void integer(int32_t) {}
+        void table(IAttributeTable& child) {
+            fuzzCheck(child.getTableNumber() == v.getValueTableNumber(), "a table value names another table");
+            Sizes below = m.visit(&child);
+            sizes.entries += below.entries;
+            sizes.text += below.text + kRbfTextPerLevel * below.entries;
+        }
+        void unknown(uint32_t) {
+            m.facts_.knownTypes = false;
+            m.facts_.textSafe = false;
+        }
+    };
+
     Sizes visit(IAttributeTable* table) {
         auto known = sizes_.find(table->getTableNumber());
         if (known != sizes_.end()) return known->second;
@@ -63,35 +85,11 @@ private:
             ValuePtr v(table->getChild(i));
             uint32_t length = 0;
             const char* name = RgdDictionary::getSingleton()->hashToAscii(v->getName(), length);
-            if (std::string_view(name, length) != keyText(v.get()))
+            if (std::string_view(name, length) != halvane::keyOf(*v))
                 fuzzFail("the dictionary gives a key of the file another text");
             sizes.entries += 1;
             sizes.text += kRbfTextPerEntry + kRbfTextPerLevel + 2 * uint64_t(length);
-            switch (v->getType()) {
-                case eAttributeString: {
-                    std::string_view s = stringValue(v.get());
-                    sizes.text += 2 * s.size();
-                    if (s.find('"') != std::string_view::npos) facts_.textSafe = false;
-                    break;
-                }
-                case eAttributeBoolean: v->getValueBoolean(); break;
-                case eAttributeFloat:
-                    if (!std::isfinite(v->getValueFloat())) facts_.textSafe = false;
-                    break;
-                case eAttributeInteger: v->getValueInteger(); break;
-                case eAttributeTable: {
-                    TablePtr child(v->getValueTable());
-                    fuzzCheck(child->getTableNumber() == v->getValueTableNumber(), "a table value names another table");
-                    Sizes below = visit(child.get());
-                    sizes.entries += below.entries;
-                    sizes.text += below.text + kRbfTextPerLevel * below.entries;
-                    break;
-                }
-                default:
-                    facts_.knownTypes = false;
-                    facts_.textSafe = false;
-                    break;
-            }
+            halvane::visitValue(*v, Entry{*this, *v, sizes});
         }
         sizes_.emplace(table->getTableNumber(), sizes);
         return sizes;
@@ -111,8 +109,8 @@ public:
         if (count != b->getChildCount()) fail("child counts differ");
         for (uint32_t i = 0; i < count; ++i) {
             ValuePtr x(a->getChild(i)), y(b->getChild(i));
-            path_.emplace_back(keyText(x.get()));
-            if (keyText(x.get()) != keyText(y.get())) fail("keys differ");
+            path_.emplace_back(halvane::keyOf(*x));
+            if (halvane::keyOf(*x) != halvane::keyOf(*y)) fail("keys differ");
             uint32_t type = x->getType();
             if (type != y->getType()) fail("types differ");
             if (type == eAttributeString) {
@@ -152,7 +150,7 @@ public:
         std::vector<std::pair<std::string, uint32_t>> expected;  // key text, position in file order
         for (uint32_t i = 0; i < count; ++i) {
             ValuePtr v(plain->getChild(i));
-            expected.emplace_back(keyText(v.get()), i);
+            expected.emplace_back(halvane::keyOf(*v), i);
         }
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -173,6 +171,19 @@ private:
 };
 
 class Replay {
+    // One entry's value; a table's was written before, as `tableNumber`.
+    struct Value {
+        RbfWriter& writer;
+        uint32_t tableNumber;
+
+        void string(std::string_view s) { writer.setValueString(s.data(), static_cast<uint32_t>(s.size())); }
+        void boolean(bool b) { writer.setValueBoolean(b); }
+        void floating(float f) { writer.setValueFloat(f); }
+        void integer(int32_t i) { writer.setValueInteger(i); }
+        void table(IAttributeTable&) { writer.setValueTable(tableNumber); }
+        [[noreturn]] void unknown(uint32_t) { fuzzFail("replay of a value of unknown type"); }
+    };
+
 public:
     explicit Replay(RbfWriter& writer) : writer_(writer) {}
 
@@ -193,20 +204,9 @@ public:
         writer_.pushTable();
         for (uint32_t i = 0; i < count; ++i) {
             ValuePtr v(t->getChild(i));
-            std::string_view key = keyText(v.get());
+            std::string_view key = halvane::keyOf(*v);
             writer_.setKey(key.data(), static_cast<uint32_t>(key.size()));
-            switch (v->getType()) {
-                case eAttributeString: {
-                    std::string_view s = stringValue(v.get());
-                    writer_.setValueString(s.data(), static_cast<uint32_t>(s.size()));
-                    break;
-                }
-                case eAttributeBoolean: writer_.setValueBoolean(v->getValueBoolean()); break;
-                case eAttributeFloat: writer_.setValueFloat(v->getValueFloat()); break;
-                case eAttributeInteger: writer_.setValueInteger(v->getValueInteger()); break;
-                case eAttributeTable: writer_.setValueTable(childTables[i]); break;
-                default: fuzzFail("replay of a value of unknown type");
-            }
+            halvane::visitValue(*v, Value{writer_, childTables[i]});
             writer_.setTable();
         }
         uint32_t number = writer_.popTable();

@@ -5,44 +5,44 @@
 //   unknown type code as ?9.
 #pragma once
 
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "attrlib/IAttributeTable.h"
+#include "halvane/Replay.h"
+
+inline void dumpTree(IAttributeTable& table, std::string& out);
+
+struct TreeDumpValue {
+    std::string& out;
+
+    void string(std::string_view bytes) {
+        out += '"';
+        out += bytes;
+        out += '"';
+    }
+    void boolean(bool value) { out += value ? "true" : "false"; }
+    void integer(int32_t value) { out += std::to_string(value); }
+    void floating(float value) {
+        char bits[16];
+        std::snprintf(bits, sizeof bits, "f:%08x", unsigned(std::bit_cast<uint32_t>(value)));
+        out += bits;
+    }
+    void table(IAttributeTable& inner) { dumpTree(inner, out); }
+    void unknown(uint32_t type) { out += '?' + std::to_string(type); }
+};
 
 inline void dumpTree(IAttributeTable& table, std::string& out) {
     out += '{';
     uint32_t count = table.getChildCount();
     for (uint32_t i = 0; i < count; ++i) {
         std::unique_ptr<IAttributeValue> value(table.getChild(i));
-        uint32_t length = 0;
-        const char* name = value->getNameText(length);
-        out.append(name, length);
+        out += halvane::keyOf(*value);
         out += ": ";
-        switch (value->getType()) {
-            case eAttributeString: {
-                const char* bytes = value->getValueString(length);
-                out += '"';
-                out.append(bytes, length);
-                out += '"';
-                break;
-            }
-            case eAttributeBoolean: out += value->getValueBoolean() ? "true" : "false"; break;
-            case eAttributeInteger: out += std::to_string(value->getValueInteger()); break;
-            case eAttributeFloat: {
-                char bits[16];
-                std::snprintf(bits, sizeof bits, "f:%08x", unsigned(value->getRawValue()));
-                out += bits;
-                break;
-            }
-            case eAttributeTable: {
-                std::unique_ptr<IAttributeTable> inner(value->getValueTable());
-                dumpTree(*inner, out);
-                break;
-            }
-            default: out += '?' + std::to_string(value->getType());
-        }
+        halvane::visitValue(*value, TreeDumpValue{out});
         out += "; ";
     }
     if (count) out.resize(out.size() - 2);
