@@ -4,9 +4,7 @@
 #include <limits>
 
 #include "attrlib/DecimalFloat.h"
-#include "attrlib/IAttributeBuilder.h"
-#include "textin/ByteClass.h"
-#include "textin/TextAttributeReader.h"
+#include "attrlib/KeyBytes.h"
 
 namespace {
 
@@ -81,10 +79,27 @@ bool infinityAt(InputBuffer& input, int32_t j) {
            !(input.ensure(j + 3) && isKeyByte(input[j + 3]));
 }
 
+ScannedToken integerToken(int32_t length, int32_t value) {
+    ScannedToken token{TokenKind::Integer, length, {}};
+    token.integer = value;
+    return token;
+}
+
+ScannedToken floatToken(int32_t length, float value) {
+    ScannedToken token{TokenKind::Float, length, {}};
+    token.real = value;
+    return token;
+}
+
+ScannedToken errorToken(int32_t at, const char16_t* message) {
+    ScannedToken token{TokenKind::Error, at, {}};
+    token.error = message;
+    return token;
+}
+
 }  // namespace
 
-void scanNumber(TextAttributeReader& reader) {
-    InputBuffer& input = reader.input;
+ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
     NumberText n;
     int32_t j = 0;
     if (byteAt(input, 0, '-')) {
@@ -97,14 +112,9 @@ void scanNumber(TextAttributeReader& reader) {
     }
     n.digits = j - n.digitsAt;
     if (n.digits == 0) {
-        if (reader.exactFloats && n.negative && infinityAt(input, j)) {
-            reader.builder->setValueFloat(-std::numeric_limits<float>::infinity());
-            input.advance(j + 3);
-            reader.state = ExpectTerminator;
-            return;
-        }
-        input.advance(j);
-        reader.raiseError(u"Expected number after minus sign");
+        if (exactFloats && n.negative && infinityAt(input, j))
+            return floatToken(j + 3, -std::numeric_limits<float>::infinity());
+        return errorToken(j, u"Expected number after minus sign");
     }
 
     if (byteAt(input, j, '.')) {
@@ -141,15 +151,10 @@ void scanNumber(TextAttributeReader& reader) {
         ++j;
         isFloat = true;
     }
-    if (n.fractional && !isFloat) {
-        input.advance(n.negative ? 1 : 0);
-        reader.raiseError(u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
-    }
+    if (n.fractional && !isFloat)
+        return errorToken(n.negative ? 1 : 0,
+                          u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
 
-    if (isFloat)
-        reader.builder->setValueFloat(reader.exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
-    else
-        reader.builder->setValueInteger(integerValue(input, n));
-    input.advance(j);
-    reader.state = ExpectTerminator;
+    if (isFloat) return floatToken(j, exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
+    return integerToken(j, integerValue(input, n));
 }
