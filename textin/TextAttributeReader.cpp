@@ -80,6 +80,34 @@ void TextAttributeReader::parse() {
             tableLines_.back());
 }
 
+// Inline: once per value, and only readAll() calls these two.
+inline void TextAttributeReader::readNumber() {
+    ScannedToken token = scanNumber(input_, exactFloats_);
+    if (token.kind == TokenKind::Integer)
+        builder_->setValueInteger(token.integer);
+    else if (token.kind == TokenKind::Float)
+        builder_->setValueFloat(token.real);
+    else
+        raiseScanError(token);
+    input_.advance(token.length);
+    state_ = ExpectTerminator;
+}
+
+// Line feeds inside the string do not advance the line counter.
+inline void TextAttributeReader::readString() {
+    input_.advance(1);
+    ScannedToken token = scanString(input_);
+    if (token.kind != TokenKind::String) raiseScanError(token);
+    builder_->setValueString(token.text, uint32_t(token.length));
+    input_.advance(token.length + 1);
+    state_ = ExpectTerminator;
+}
+
+void TextAttributeReader::raiseScanError(ScannedToken error) {
+    input_.advance(error.length);
+    raiseError(error.error);
+}
+
 void TextAttributeReader::readAll() {
     skipByteOrderMark();
     while (input_.ensure(0)) {
@@ -214,33 +242,6 @@ bool TextAttributeReader::readBoolean() {
     }
     state_ = ExpectTerminator;
     return true;
-}
-
-void TextAttributeReader::readNumber() {
-    ScannedToken token = scanNumber(input_, exactFloats_);
-    if (token.kind == TokenKind::Integer)
-        builder_->setValueInteger(token.integer);
-    else if (token.kind == TokenKind::Float)
-        builder_->setValueFloat(token.real);
-    else
-        raiseScanError(token);
-    input_.advance(token.length);
-    state_ = ExpectTerminator;
-}
-
-// Line feeds inside the string do not advance the line counter.
-void TextAttributeReader::readString() {
-    input_.advance(1);
-    ScannedToken token = scanString(input_);
-    if (token.kind != TokenKind::String) raiseScanError(token);
-    builder_->setValueString(token.text, uint32_t(token.length));
-    input_.advance(token.length + 1);
-    state_ = ExpectTerminator;
-}
-
-void TextAttributeReader::raiseScanError(const ScannedToken& error) {
-    input_.advance(error.length);
-    raiseError(error.error);
 }
 
 void TextAttributeReader::readKey() {

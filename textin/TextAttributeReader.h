@@ -60,7 +60,7 @@ private:
     // and what the current state expected.
     [[noreturn]] void raiseError(const char16_t* message);
     // Raises a scanner's error where it points.
-    [[noreturn]] void raiseScanError(const ScannedToken& error);
+    [[noreturn]] void raiseScanError(ScannedToken error);
     bool startsWith(std::string_view word);
     bool readBoolean();
     bool readSpecialFloat();
