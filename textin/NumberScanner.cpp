@@ -10,7 +10,23 @@ namespace {
 
 bool digitAt(InputBuffer& input, int32_t j) { return input.ensure(j) && input[j] >= '0' && input[j] <= '9'; }
 
+// Just past the digits from j on. The bytes already read are looked at
+// directly; ensure() runs only at their end, where it would read.
+int32_t digitsEnd(InputBuffer& input, int32_t j) {
+    for (;;) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
+        int32_t available = input.available();
+        while (j < available && uint8_t(p[j] - '0') <= 9) ++j;
+        if (j < available || !digitAt(input, j)) return j;
+        ++j;
+    }
+}
+
 bool byteAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && input[j] == uint8_t(c); }
+
+// The lower-case letter c at j, in either case: one look where two byteAt()
+// calls would each load the byte.
+bool letterAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && (input[j] | 0x20) == uint8_t(c); }
 
 // 10 to the power e (e >= 0) modulo 2^32, built by squaring.
 uint32_t powerOfTen(uint32_t e) {
@@ -107,9 +123,7 @@ ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
         j = 1;
     }
     n.digitsAt = j;
-    while (digitAt(input, j)) {
-        ++j;
-    }
+    j = digitsEnd(input, j);
     n.digits = j - n.digitsAt;
     if (n.digits == 0) {
         if (exactFloats && n.negative && infinityAt(input, j))
@@ -129,7 +143,7 @@ ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
         }
     }
 
-    if (byteAt(input, j, 'e') || byteAt(input, j, 'E')) {
+    if (letterAt(input, j, 'e')) {
         ++j;
         n.hasExponent = true;
         bool negativeExponent = false;
@@ -147,7 +161,7 @@ ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
     n.end = j;
 
     bool isFloat = false;
-    if (byteAt(input, j, 'f') || byteAt(input, j, 'F')) {
+    if (letterAt(input, j, 'f')) {
         ++j;
         isFloat = true;
     }
