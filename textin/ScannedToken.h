@@ -1,7 +1,7 @@
 // What a scanner found at the input cursor: a value, or the error the reader
 // raises. Scanners consume nothing; the reader hands the value to its builder
 // and only then advances, since advancing may move the bytes a string points
-// at. Sixteen bytes, so that it comes back in registers.
+// at. A small plain record, returned by value once per value token.
 #pragma once
 
 #include <cstdint>

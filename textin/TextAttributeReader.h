@@ -35,6 +35,7 @@ enum eReaderState : uint8_t {
     ExpectEnd = 4,         // after the ';' that ends the outermost value
 };
 
+// How a TextAttributeReader reads; fixed for its life.
 struct TextReaderOptions {
     // Floats read with correct rounding, and "inf", "-inf" and "nan" read as
     // values; otherwise the step-by-step arithmetic, and those words refused.
