@@ -89,31 +89,44 @@ void ReaderPerByte(benchmark::State& state) {
 }
 BENCHMARK(ReaderPerByte)->Unit(benchmark::kMillisecond);
 
-// One scanner called over a run of tokens separated by single spaces.
-template <void (*scan)(TextAttributeReader&)>
+// One scanner called over a run of tokens separated by single spaces, each
+// value handed to the writer as the reader hands it.
+template <ScannedToken (*scan)(InputBuffer&)>
 void scanAll(benchmark::State& state, const std::string& text, int32_t skipBefore) {
     for (auto _ : state) {
         RbfWriter writer;
         writer.initialise();
+        IAttributeBuilder& builder = writer;  // called as the reader calls it
         MemoryFile input(text);
-        TextAttributeReader reader(&input, &writer);
-        while (reader.input.ensure(0)) {
-            reader.input.advance(skipBefore);
-            reader.state = ExpectValue;
-            scan(reader);
-            reader.input.advance(1);
+        InputBuffer buffer(&input);
+        while (buffer.ensure(0)) {
+            buffer.advance(skipBefore);
+            ScannedToken token = scan(buffer);
+            int32_t after = 1;  // the space
+            switch (token.kind) {
+                case TokenKind::Integer: builder.setValueInteger(token.integer); break;
+                case TokenKind::Float: builder.setValueFloat(token.real); break;
+                case TokenKind::String:
+                    builder.setValueString(token.text, uint32_t(token.length));
+                    after = 2;  // the closing quote and the space
+                    break;
+                case TokenKind::Error: state.SkipWithError("scan error"); return;
+            }
+            buffer.advance(token.length + after);
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
+ScannedToken scanStepwiseNumber(InputBuffer& input) { return scanNumber(input, false); }
+
 void ScanIntegers(benchmark::State& state) {
-    scanAll<scanNumber>(state, repeated("123456 -42 7 2147483647 1e3 ", size_t(4) << 20), 0);
+    scanAll<scanStepwiseNumber>(state, repeated("123456 -42 7 2147483647 1e3 ", size_t(4) << 20), 0);
 }
 BENCHMARK(ScanIntegers)->Unit(benchmark::kMillisecond);
 
 void ScanFloats(benchmark::State& state) {
-    scanAll<scanNumber>(state, repeated("1.5f -0.25f 123.456f 1e2f 5f ", size_t(4) << 20), 0);
+    scanAll<scanStepwiseNumber>(state, repeated("1.5f -0.25f 123.456f 1e2f 5f ", size_t(4) << 20), 0);
 }
 BENCHMARK(ScanFloats)->Unit(benchmark::kMillisecond);
 

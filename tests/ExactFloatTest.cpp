@@ -48,8 +48,7 @@ void expectRoundTrip(const std::vector<uint32_t>& patterns) {
     text += "};\r\n";
     MemoryFile input(text);
     FloatCollector collector;
-    TextAttributeReader reader(&input, &collector);
-    reader.exactFloats = true;
+    TextAttributeReader reader(&input, &collector, {.exactFloats = true});
     reader.parse();
     ASSERT_EQ(collector.bits.size(), patterns.size());
     size_t wrong = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,13 @@
 #include "textout/OutputBuffer.h"
 
 namespace {
+
+// Whether `p` points into `bytes`: a write from there went straight from the
+// caller, any other came from the buffer.
+bool within(const void* p, const std::string& bytes) {
+    auto at = reinterpret_cast<uintptr_t>(p), begin = reinterpret_cast<uintptr_t>(bytes.data());
+    return at >= begin && at < begin + bytes.size();
+}
 
 std::string pattern(size_t n, size_t seed) {
     std::string s(n, '\0');
@@ -18,7 +26,7 @@ std::string pattern(size_t n, size_t seed) {
 struct WriteCase {
     std::vector<uint32_t> runs;      // sizes passed to write(), in order
     std::vector<size_t> fileWrites;  // sizes the file receives before any flush
-    uint32_t usedAfter;
+    uint32_t heldAfter;              // what the flush then writes
 };
 
 void PrintTo(const WriteCase& c, std::ostream* os) {
@@ -30,24 +38,31 @@ class OutputBufferWrites : public testing::TestWithParam<WriteCase> {};
 TEST_P(OutputBufferWrites, GathersWholeBuffersAndBypassesLargeRuns) {
     const WriteCase& c = GetParam();
     FakeFile file;
+    std::vector<std::string> runs;
+    runs.reserve(c.runs.size());  // each run stays where the buffer saw it
     std::string expected;
     {
         OutputBuffer out(&file);
         for (size_t r = 0; r < c.runs.size(); ++r) {
-            std::string run = pattern(c.runs[r], r);
-            out.write(run.data(), c.runs[r]);
-            expected += run;
+            runs.push_back(pattern(c.runs[r], r));
+            out.write(runs.back().data(), c.runs[r]);
+            expected += runs.back();
         }
         EXPECT_EQ(file.sizes(), c.fileWrites);
-        EXPECT_EQ(out.used, c.usedAfter);
         for (const FakeFile::Call& call : file.calls) {
-            // A whole-buffer write comes from the buffer; anything else went straight from the caller.
-            if (call.from != out.buffer) {
-                EXPECT_EQ(call.count % OutputBuffer::kSize, 0u);
+            // Straight from the caller only in whole multiples of the buffer.
+            for (const std::string& run : runs) {
+                if (within(call.from, run)) {
+                    EXPECT_EQ(call.count % OutputBuffer::kSize, 0u);
+                }
             }
         }
     }
-    EXPECT_EQ(file.data, expected);  // destruction flushed the rest
+    // Destruction flushed the rest, in one write.
+    std::vector<size_t> withFlush = c.fileWrites;
+    if (c.heldAfter) withFlush.push_back(c.heldAfter);
+    EXPECT_EQ(file.sizes(), withFlush);
+    EXPECT_EQ(file.data, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, OutputBufferWrites,
@@ -72,11 +87,13 @@ TEST(OutputBuffer, BypassWritesStraightFromTheSource) {
     out.write(run.data(), 10);
     out.write(run.data() + 10, static_cast<uint32_t>(run.size() - 10));
     ASSERT_EQ(file.calls.size(), 2u);
-    EXPECT_EQ(file.calls[0].from, static_cast<const void*>(out.buffer));
+    EXPECT_FALSE(within(file.calls[0].from, run));
     EXPECT_EQ(file.calls[1].from, static_cast<const void*>(run.data() + 10 + 1014));
     EXPECT_EQ(file.calls[1].count, 2048u);
-    EXPECT_EQ(out.used, 3u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.buffer), 3), run.substr(run.size() - 3));
+    out.flush();
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024, 2048, 3}));
+    EXPECT_EQ(file.calls[2].from, file.calls[0].from);
+    EXPECT_EQ(file.data, run);
 }
 
 TEST(OutputBuffer, WideTextIsNarrowedUnitByUnit) {
@@ -97,9 +114,10 @@ TEST(OutputBuffer, WideTextNeverBypassesTheBuffer) {
     out.write(head.data(), 1000);
     out.writeWide(wide.data(), 3000);
     EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024, 1024, 1024}));
-    for (const FakeFile::Call& call : file.calls) EXPECT_EQ(call.from, static_cast<const void*>(out.buffer));
-    EXPECT_EQ(out.used, 928u);
     out.flush();
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024, 1024, 1024, 928}));
+    for (const FakeFile::Call& call : file.calls) EXPECT_EQ(call.from, file.calls[0].from);  // the buffer
+    EXPECT_FALSE(within(file.calls[0].from, head));
     EXPECT_EQ(file.data, head + std::string(3000, 'w'));
 }
 
@@ -111,9 +129,10 @@ TEST(OutputBuffer, WideTextFillingTheBufferExactly) {
     out.write(head.data(), 1000);
     out.writeWide(wide.data(), 24);
     EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024}));
-    EXPECT_EQ(out.used, 0u);
+    out.flush();  // nothing held
     out.writeWide(wide.data(), 0);
-    EXPECT_EQ(out.used, 0u);
+    out.flush();
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024}));
 }
 
 TEST(OutputBuffer, FlushWritesWhatIsHeldOnce) {
@@ -134,7 +153,9 @@ TEST(OutputBuffer, FlushReportsAFailedWrite) {
     OutputBuffer out(&file);
     out.write("abc", 3);
     EXPECT_EQ(thrownMessage([&] { out.flush(); }), "write failed");
-    EXPECT_EQ(out.used, 0u);  // not offered again by the destructor
+    // Not offered again: the file would refuse the first write again.
+    EXPECT_EQ(thrownMessage([&] { out.flush(); }), "");
+    EXPECT_TRUE(file.calls.empty());
 }
 
 TEST(OutputBuffer, DestructionDiscardsAFlushError) {

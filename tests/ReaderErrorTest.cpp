@@ -234,7 +234,7 @@ TEST(ReaderErrors, ATokenPastTheBufferBoundIsRefused) {
     MemoryFile input(text);
     RbfWriter writer;
     writer.initialise();
-    TextAttributeReader reader(&input, &writer, 4096);
+    TextAttributeReader reader(&input, &writer, {.maxTokenBytes = 4096});
     try {
         reader.parse();
         FAIL() << "accepted";

@@ -55,16 +55,13 @@ protected:
     std::unique_ptr<UcsFile> ucs;
 };
 
-TEST_F(TextWriter, EmptyRootTableMakesNoGuide) {
+TEST_F(TextWriter, EmptyRootTableReachesTheFileAtFinish) {
     FakeFile file;
     {
         TextAttributeWriter writer(&file);
         FakeNode root = fakeTable("", {});
         FakeTable table(root, state);
         writer.writeTable(&table);
-        EXPECT_EQ(writer.guide, nullptr);
-        EXPECT_EQ(writer.guideLength, 0);
-        EXPECT_EQ(writer.indent, 0);
         EXPECT_TRUE(file.data.empty());  // nothing reaches the file before a flush
         writer.finish();
     }
@@ -123,36 +120,24 @@ TEST_F(TextWriter, SeparatorDrawsTheGuide) {
     EXPECT_EQ(write(root), kHeader + std::string(nulGuide, sizeof nulGuide - 1));
 }
 
+// The guide is drawn from one array that is made longer as the nesting
+// deepens; every line, on the way in and out, must show its level.
 TEST_F(TextWriter, GuideGrowsAsNestingDeepens) {
+    const int kLevels = 30;
     FakeNode deepest = fakeInt("k", 1);
-    for (int level = 0; level < 7; ++level) deepest = fakeTable("t", {deepest});
-    FakeFile file;
-    {
-        TextAttributeWriter writer(&file);
-        FakeNode root = fakeTable("", {deepest});
-        FakeTable table(root, state);
-        writer.writeTable(&table);
-        EXPECT_EQ(writer.guideLength, 24);  // 8 for the first entry, 24 at indent 10
-        EXPECT_EQ(writer.indent, 0);
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(writer.guide.get()), 24), "| | | | | | | | | | | | ");
-        writer.finish();
-    }
-    EXPECT_NE(file.data.find("\r\n| | | | | | | | k: 1;\r\n| | | | | | | };\r\n"), std::string::npos);
-    EXPECT_EQ(file.data.substr(file.data.size() - 10), "| };\r\n};\r\n");
-
-    TextAttributeWriter writer(&file);
-    writer.indent = 2;
-    writer.writeIndent();
-    EXPECT_EQ(writer.guideLength, 8);
-    writer.indent = 8;
-    writer.writeIndent();
-    EXPECT_EQ(writer.guideLength, 8);
-    writer.indent = 10;
-    writer.writeIndent();
-    EXPECT_EQ(writer.guideLength, 24);
-    writer.indent = 25;
-    writer.writeIndent();
-    EXPECT_EQ(writer.guideLength, 52);  // 2 * (2 * 25 - 24)
+    for (int level = 0; level < kLevels; ++level) deepest = fakeTable("t", {fakeInt("v", level), deepest});
+    auto guide = [](int depth) {
+        std::string g;
+        for (int i = 0; i < depth; ++i) g += "| ";
+        return g;
+    };
+    std::string expected = kHeader + "{\r\n";
+    for (int depth = 1; depth <= kLevels; ++depth)
+        expected += guide(depth) + "t: {\r\n" + guide(depth + 1) + "v: " + std::to_string(kLevels - depth) + ";\r\n";
+    expected += guide(kLevels + 1) + "k: 1;\r\n";
+    for (int depth = kLevels; depth >= 1; --depth) expected += guide(depth) + "};\r\n";
+    expected += "};\r\n";
+    EXPECT_EQ(write(fakeTable("", {deepest})), expected);
 }
 
 TEST_F(TextWriter, UcsComments) {

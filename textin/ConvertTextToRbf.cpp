@@ -10,9 +10,9 @@ RbfStatistics convertTextToRbf(IFile* input, IFile* output, const RbfWriteSettin
     // Declared in the order of making, so that an exception releases the
     // reader (its buffer and open-table stack) before the writer.
     auto writer = std::make_unique<RbfWriter>();
-    TextAttributeReader reader(input, writer.get());
-    reader.exactFloats = settings.exactFloats;
-    reader.escapeQuotedControls = settings.escapeQuotedControls;
+    TextAttributeReader reader(
+        input, writer.get(),
+        {.exactFloats = settings.exactFloats, .escapeQuotedControls = settings.escapeQuotedControls});
 
     if (!settings.cacheData) writer->setCachingEnabled(false);
     writer->initialise();

@@ -4,15 +4,29 @@
 #include <limits>
 
 #include "attrlib/DecimalFloat.h"
-#include "attrlib/IAttributeBuilder.h"
-#include "textin/ByteClass.h"
-#include "textin/TextAttributeReader.h"
+#include "attrlib/KeyBytes.h"
 
 namespace {
 
 bool digitAt(InputBuffer& input, int32_t j) { return input.ensure(j) && input[j] >= '0' && input[j] <= '9'; }
 
+// Just past the digits from j on. The bytes already read are looked at
+// directly; ensure() runs only at their end, where it would read.
+int32_t digitsEnd(InputBuffer& input, int32_t j) {
+    for (;;) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
+        int32_t available = input.available();
+        while (j < available && uint8_t(p[j] - '0') <= 9) ++j;
+        if (j < available || !digitAt(input, j)) return j;
+        ++j;
+    }
+}
+
 bool byteAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && input[j] == uint8_t(c); }
+
+// The lower-case letter c at j, in either case: one look where two byteAt()
+// calls would each load the byte.
+bool letterAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && (input[j] | 0x20) == uint8_t(c); }
 
 // 10 to the power e (e >= 0) modulo 2^32, built by squaring.
 uint32_t powerOfTen(uint32_t e) {
@@ -81,10 +95,27 @@ bool infinityAt(InputBuffer& input, int32_t j) {
            !(input.ensure(j + 3) && isKeyByte(input[j + 3]));
 }
 
+ScannedToken integerToken(int32_t length, int32_t value) {
+    ScannedToken token{TokenKind::Integer, length, {}};
+    token.integer = value;
+    return token;
+}
+
+ScannedToken floatToken(int32_t length, float value) {
+    ScannedToken token{TokenKind::Float, length, {}};
+    token.real = value;
+    return token;
+}
+
+ScannedToken errorToken(int32_t at, const char16_t* message) {
+    ScannedToken token{TokenKind::Error, at, {}};
+    token.error = message;
+    return token;
+}
+
 }  // namespace
 
-void scanNumber(TextAttributeReader& reader) {
-    InputBuffer& input = reader.input;
+ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
     NumberText n;
     int32_t j = 0;
     if (byteAt(input, 0, '-')) {
@@ -92,19 +123,12 @@ void scanNumber(TextAttributeReader& reader) {
         j = 1;
     }
     n.digitsAt = j;
-    while (digitAt(input, j)) {
-        ++j;
-    }
+    j = digitsEnd(input, j);
     n.digits = j - n.digitsAt;
     if (n.digits == 0) {
-        if (reader.exactFloats && n.negative && infinityAt(input, j)) {
-            reader.builder->setValueFloat(-std::numeric_limits<float>::infinity());
-            input.advance(j + 3);
-            reader.state = ExpectTerminator;
-            return;
-        }
-        input.advance(j);
-        reader.raiseError(u"Expected number after minus sign");
+        if (exactFloats && n.negative && infinityAt(input, j))
+            return floatToken(j + 3, -std::numeric_limits<float>::infinity());
+        return errorToken(j, u"Expected number after minus sign");
     }
 
     if (byteAt(input, j, '.')) {
@@ -119,7 +143,7 @@ void scanNumber(TextAttributeReader& reader) {
         }
     }
 
-    if (byteAt(input, j, 'e') || byteAt(input, j, 'E')) {
+    if (letterAt(input, j, 'e')) {
         ++j;
         n.hasExponent = true;
         bool negativeExponent = false;
@@ -137,19 +161,14 @@ void scanNumber(TextAttributeReader& reader) {
     n.end = j;
 
     bool isFloat = false;
-    if (byteAt(input, j, 'f') || byteAt(input, j, 'F')) {
+    if (letterAt(input, j, 'f')) {
         ++j;
         isFloat = true;
     }
-    if (n.fractional && !isFloat) {
-        input.advance(n.negative ? 1 : 0);
-        reader.raiseError(u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
-    }
+    if (n.fractional && !isFloat)
+        return errorToken(n.negative ? 1 : 0,
+                          u"Expected number with decimal part to have the 'f' prefix to mark it as a float");
 
-    if (isFloat)
-        reader.builder->setValueFloat(reader.exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
-    else
-        reader.builder->setValueInteger(integerValue(input, n));
-    input.advance(j);
-    reader.state = ExpectTerminator;
+    if (isFloat) return floatToken(j, exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
+    return integerToken(j, integerValue(input, n));
 }

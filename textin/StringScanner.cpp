@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "textin/TextAttributeReader.h"
-
-void scanString(TextAttributeReader& reader) {
-    InputBuffer& input = reader.input;
+ScannedToken scanString(InputBuffer& input) {
     int32_t length = 0;
     for (;;) {
         // The bytes already read are searched at once; ensure() runs only at
@@ -18,10 +14,13 @@ void scanString(TextAttributeReader& reader) {
             break;
         }
         length = available;
-        if (!input.ensure(length)) reader.raiseError(u"String without closing '\"'");
+        if (!input.ensure(length)) {
+            ScannedToken token{TokenKind::Error, 0, {}};
+            token.error = u"String without closing '\"'";
+            return token;
+        }
     }
-    // Line feeds inside the string do not advance the reader's line counter.
-    reader.builder->setValueString(input.data(), uint32_t(length));
-    input.advance(length + 1);
-    reader.state = ExpectTerminator;
+    ScannedToken token{TokenKind::String, length, {}};
+    token.text = input.data();
+    return token;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-struct TextAttributeReader;
+#include "textin/InputBuffer.h"
+#include "textin/ScannedToken.h"
 
-// Reads a string value whose opening quote has been consumed, up to the next
-// double quote, and hands its bytes to the builder unchanged: there are no
-// escapes. Leaves the reader expecting a terminator.
-void scanString(TextAttributeReader& reader);
+// Scans a string value whose opening quote has been consumed, up to the next
+// double quote: a String token of its bytes, unchanged (there are no escapes),
+// or an Error token when the input ends first.
+ScannedToken scanString(InputBuffer& input);

@@ -54,12 +54,15 @@ constexpr const char16_t* kExpectation[] = {
 
 }  // namespace
 
-TextAttributeReader::TextAttributeReader(IFile* file, IAttributeBuilder* builder, int32_t maxTokenBytes)
-    : input(file, maxTokenBytes), builder(builder) {}
+TextAttributeReader::TextAttributeReader(IFile* file, IAttributeBuilder* builder, const TextReaderOptions& options)
+    : input_(file, options.maxTokenBytes),
+      builder_(builder),
+      exactFloats_(options.exactFloats),
+      escapeQuotedControls_(options.escapeQuotedControls) {}
 
 void TextAttributeReader::parse() {
-    state = ExpectValue;
-    line = 1;
+    state_ = ExpectValue;
+    line_ = 1;
     try {
         readAll();
     } catch (const InputBufferFull& full) {
@@ -70,61 +73,86 @@ void TextAttributeReader::parse() {
         throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
                                 u"Error while reading text file:\nA single token is longer than %li bytes", full.bytes);
     }
-    if (!tableLines.empty())
+    if (!tableLines_.empty())
         throw new QuorException(
             kConverterSource, eLineUnbalancedTable, nullptr,
             u"Error while reading text file; on line %li:\nUnbalanced table ('{' without a matching '}')",
-            tableLines.back());
+            tableLines_.back());
+}
+
+// Inline: once per value, and only readAll() calls these two.
+inline void TextAttributeReader::readNumber() {
+    ScannedToken token = scanNumber(input_, exactFloats_);
+    if (token.kind == TokenKind::Integer)
+        builder_->setValueInteger(token.integer);
+    else if (token.kind == TokenKind::Float)
+        builder_->setValueFloat(token.real);
+    else
+        raiseScanError(token);
+    input_.advance(token.length);
+    state_ = ExpectTerminator;
+}
+
+// Line feeds inside the string do not advance the line counter.
+inline void TextAttributeReader::readString() {
+    input_.advance(1);
+    ScannedToken token = scanString(input_);
+    if (token.kind != TokenKind::String) raiseScanError(token);
+    builder_->setValueString(token.text, uint32_t(token.length));
+    input_.advance(token.length + 1);
+    state_ = ExpectTerminator;
+}
+
+void TextAttributeReader::raiseScanError(ScannedToken error) {
+    input_.advance(error.length);
+    raiseError(error.error);
 }
 
 void TextAttributeReader::readAll() {
     skipByteOrderMark();
-    while (input.ensure(0)) {
-        ByteClass cls = kByteClass[input[0]];
+    while (input_.ensure(0)) {
+        ByteClass cls = kByteClass[input_[0]];
         switch (cls) {
             case ByteClass::Blank:
             case ByteClass::LineFeed: skipLayout(); continue;
             case ByteClass::Guide:
-                if (state == ExpectKey) {
+                if (state_ == ExpectKey) {
                     skipLayout();
                     continue;
                 }
                 break;
             case ByteClass::Minus:
-                if (input.ensure(1) && input[1] == '-') {
+                if (input_.ensure(1) && input_[1] == '-') {
                     skipComment();
                     continue;
                 }
                 break;
             case ByteClass::Quote:
-                if (state == ExpectKey) {
+                if (state_ == ExpectKey) {
                     readQuotedKey();
                     continue;
                 }
                 break;
             case ByteClass::BoolLetter:
-                if (state == ExpectValue && readBoolean()) continue;
+                if (state_ == ExpectValue && readBoolean()) continue;
                 break;
             case ByteClass::KeyLetter:
-                if (state == ExpectValue && exactFloats && readSpecialFloat()) continue;
+                if (state_ == ExpectValue && exactFloats_ && readSpecialFloat()) continue;
                 break;
             default: break;
         }
 
-        if (kClassRules[size_t(cls)].acceptedIn != state) raiseError(kClassRules[size_t(cls)].unexpected);
+        if (kClassRules[size_t(cls)].acceptedIn != state_) raiseError(kClassRules[size_t(cls)].unexpected);
 
         switch (cls) {
             case ByteClass::Minus:
-            case ByteClass::Digit: scanNumber(*this); break;
-            case ByteClass::Quote:
-                input.advance(1);
-                scanString(*this);
-                break;
+            case ByteClass::Digit: readNumber(); break;
+            case ByteClass::Quote: readString(); break;
             case ByteClass::BoolLetter:
             case ByteClass::KeyLetter: readKey(); break;
             case ByteClass::Colon:
-                input.advance(1);
-                state = ExpectValue;
+                input_.advance(1);
+                state_ = ExpectValue;
                 break;
             case ByteClass::Semicolon: endStatement(); break;
             case ByteClass::OpenBrace: openTable(); break;
@@ -141,36 +169,36 @@ void TextAttributeReader::readAll() {
 // come, are taken in runs rather than one turn of parse() each. Stops at
 // any other byte, or at the end of input.
 void TextAttributeReader::skipLayout() {
-    const bool guides = state == ExpectKey;
+    const bool guides = state_ == ExpectKey;
     do {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
-        int32_t n = input.run();
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(input_.data());
+        int32_t n = input_.run();
         int32_t i = 0;
         for (; i < n; ++i) {
             ByteClass cls = kByteClass[p[i]];
             if (cls == ByteClass::LineFeed)
-                line = int32_t(uint32_t(line) + 1);  // wraps rather than overflows on absurd inputs
+                line_ = int32_t(uint32_t(line_) + 1);  // wraps rather than overflows on absurd inputs
             else if (cls != ByteClass::Blank && !(guides && cls == ByteClass::Guide))
                 break;
         }
-        input.advance(i);
+        input_.advance(i);
         if (i < n) return;
-    } while (input.ensure(0));
+    } while (input_.ensure(0));
 }
 
 void TextAttributeReader::raiseError(const char16_t* message) {
     // Quote at most 20 bytes; the formatter also stops at a zero byte.
-    int32_t shown = input.available() < 20 ? input.available() : 20;
-    QuorString quoted = QuorFormat(u"%.20S", std::string_view(input.data(), size_t(shown)));
-    if (escapeQuotedControls) quoted = quoted.escapeControls();
+    int32_t shown = input_.available() < 20 ? input_.available() : 20;
+    QuorString quoted = QuorFormat(u"%.20S", std::string_view(input_.data(), size_t(shown)));
+    if (escapeQuotedControls_) quoted = quoted.escapeControls();
     throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
-                            u"Error while reading text file; on line %li, at \"%s\":\n%s %s", line, quoted, message,
-                            kExpectation[state]);
+                            u"Error while reading text file; on line %li, at \"%s\":\n%s %s", line_, quoted, message,
+                            kExpectation[state_]);
 }
 
 bool TextAttributeReader::startsWith(std::string_view word) {
     for (int32_t i = 0; i < int32_t(word.size()); ++i)
-        if (!input.ensure(i) || input[i] != uint8_t(word[size_t(i)])) return false;
+        if (!input_.ensure(i) || input_[i] != uint8_t(word[size_t(i)])) return false;
     return true;
 }
 
@@ -179,7 +207,7 @@ bool TextAttributeReader::startsWith(std::string_view word) {
 // an invalid character.
 void TextAttributeReader::skipByteOrderMark() {
     if (startsWith("\xEF\xBB\xBF")) {
-        input.advance(3);
+        input_.advance(3);
     } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
         throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
                                 u"Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; "
@@ -195,24 +223,24 @@ bool TextAttributeReader::readSpecialFloat() {
         value = std::bit_cast<float>(uint32_t(0x7FC00000));  // the one NaN the file keeps
     else
         return false;
-    if (input.ensure(3) && isKeyByte(input[3])) return false;  // a longer word
-    builder->setValueFloat(value);
-    input.advance(3);
-    state = ExpectTerminator;
+    if (input_.ensure(3) && isKeyByte(input_[3])) return false;  // a longer word
+    builder_->setValueFloat(value);
+    input_.advance(3);
+    state_ = ExpectTerminator;
     return true;
 }
 
 bool TextAttributeReader::readBoolean() {
     if (startsWith("true")) {
-        builder->setValueBoolean(true);
-        input.advance(4);
+        builder_->setValueBoolean(true);
+        input_.advance(4);
     } else if (startsWith("false")) {
-        builder->setValueBoolean(false);
-        input.advance(5);
+        builder_->setValueBoolean(false);
+        input_.advance(5);
     } else {
         return false;
     }
-    state = ExpectTerminator;
+    state_ = ExpectTerminator;
     return true;
 }
 
@@ -221,95 +249,95 @@ void TextAttributeReader::readKey() {
     for (;;) {
         // Bytes already read are looked at directly; ensure() runs only at
         // their end, where it would read.
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
-        int32_t available = input.available();
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(input_.data());
+        int32_t available = input_.available();
         while (length < available && isKeyByte(p[length])) ++length;
-        if (length < available || !input.ensure(length) || !isKeyByte(input[length])) break;
+        if (length < available || !input_.ensure(length) || !isKeyByte(input_[length])) break;
         ++length;
     }
-    builder->setKey(input.data(), uint32_t(length));
-    input.advance(length);
+    builder_->setKey(input_.data(), uint32_t(length));
+    input_.advance(length);
     takeSeparator();
 }
 
 // A key outside the bare-key rule, as the writer quotes it: the bytes up to
 // a lone double quote, each doubled quote standing for one.
 void TextAttributeReader::readQuotedKey() {
-    input.advance(1);
+    input_.advance(1);
     int32_t length = 0;  // bytes looked at, from the cursor
     bool doubled = false;
     for (;;) {
-        int32_t available = input.available();
-        const void* quote = std::memchr(input.data() + length, '"', size_t(available - length));
+        int32_t available = input_.available();
+        const void* quote = std::memchr(input_.data() + length, '"', size_t(available - length));
         if (!quote) {
             length = available;
-            if (!input.ensure(length)) raiseError(u"Key without closing '\"'");
+            if (!input_.ensure(length)) raiseError(u"Key without closing '\"'");
             continue;
         }
-        length = int32_t(static_cast<const char*>(quote) - input.data());
-        if (!input.ensure(length + 1) || input[length + 1] != '"') break;
+        length = int32_t(static_cast<const char*>(quote) - input_.data());
+        if (!input_.ensure(length + 1) || input_[length + 1] != '"') break;
         doubled = true;
         length += 2;
     }
     if (doubled) {
-        quotedKey.clear();
+        quotedKey_.clear();
         for (int32_t i = 0; i < length; ++i) {
-            quotedKey += input.data()[i];
-            if (input[i] == '"') ++i;
+            quotedKey_ += input_.data()[i];
+            if (input_[i] == '"') ++i;
         }
-        builder->setKey(quotedKey.data(), uint32_t(quotedKey.size()));
+        builder_->setKey(quotedKey_.data(), uint32_t(quotedKey_.size()));
     } else {
-        builder->setKey(input.data(), uint32_t(length));
+        builder_->setKey(input_.data(), uint32_t(length));
     }
-    input.advance(length + 1);
+    input_.advance(length + 1);
     takeSeparator();
 }
 
 void TextAttributeReader::takeSeparator() {
-    state = ExpectSeparator;
+    state_ = ExpectSeparator;
     // The usual ": " after a key, taken here rather than in two turns of
     // parse(); anything else is left to parse().
-    if (input.ensure(0) && input[0] == ':') {
-        input.advance(1);
-        state = ExpectValue;
-        if (input.ensure(0) && input[0] == ' ') input.advance(1);
+    if (input_.ensure(0) && input_[0] == ':') {
+        input_.advance(1);
+        state_ = ExpectValue;
+        if (input_.ensure(0) && input_[0] == ' ') input_.advance(1);
     }
 }
 
 void TextAttributeReader::skipComment() {
-    input.advance(2);
-    while (input.ensure(0)) {
-        const char* p = input.data();
-        int32_t n = input.run();
+    input_.advance(2);
+    while (input_.ensure(0)) {
+        const char* p = input_.data();
+        int32_t n = input_.run();
         int32_t i = 0;
         while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
-        input.advance(i);
+        input_.advance(i);
         if (i < n) return;
     }
 }
 
 void TextAttributeReader::openTable() {
-    if (tableLines.size() >= kRbfMaxDepth) raiseError(u"Tables nested too deeply");
-    input.advance(1);
-    tableLines.push_back(line);
-    builder->pushTable();
-    state = ExpectKey;
+    if (tableLines_.size() >= kRbfMaxDepth) raiseError(u"Tables nested too deeply");
+    input_.advance(1);
+    tableLines_.push_back(line_);
+    builder_->pushTable();
+    state_ = ExpectKey;
 }
 
 void TextAttributeReader::closeTable() {
-    tableLines.pop_back();
-    input.advance(1);
-    builder->setValueTable(builder->popTable());
-    state = ExpectTerminator;
+    tableLines_.pop_back();
+    input_.advance(1);
+    builder_->setValueTable(builder_->popTable());
+    state_ = ExpectTerminator;
 }
 
 void TextAttributeReader::endStatement() {
-    input.advance(1);
-    if (tableLines.empty()) {
-        state = ExpectEnd;
+    input_.advance(1);
+    if (tableLines_.empty()) {
+        state_ = ExpectEnd;
     } else {
-        builder->setTable();
-        state = ExpectKey;
+        builder_->setTable();
+        state_ = ExpectKey;
     }
     skipLayout();
 }

@@ -22,6 +22,7 @@
 
 #include "attrlib/IFile.h"
 #include "textin/InputBuffer.h"
+#include "textin/ScannedToken.h"
 
 class IAttributeBuilder;
 
@@ -34,35 +35,38 @@ enum eReaderState : uint8_t {
     ExpectEnd = 4,         // after the ';' that ends the outermost value
 };
 
-struct TextAttributeReader {
-    InputBuffer input;
-    IAttributeBuilder* builder;       // not owned
-    int32_t line = 1;                 // advanced by the line feeds that parse() consumes
-    std::vector<int32_t> tableLines;  // the line of each open '{', innermost last
-    eReaderState state = ExpectValue;
+// How a TextAttributeReader reads; fixed for its life.
+struct TextReaderOptions {
     // Floats read with correct rounding, and "inf", "-inf" and "nan" read as
     // values; otherwise the step-by-step arithmetic, and those words refused.
     bool exactFloats = false;
     // Control bytes in the input an error quotes are shown as \xNN (for a
     // terminal); otherwise quoted as they are.
     bool escapeQuotedControls = false;
-    std::string quotedKey;  // a quoted key's bytes when it held doubled quotes
+    // Bounds the input buffer (see InputBuffer).
+    int32_t maxTokenBytes = kInputBufferMaxCapacity;
+};
 
-    // `maxTokenBytes` bounds the input buffer (see InputBuffer).
-    TextAttributeReader(IFile* file, IAttributeBuilder* builder, int32_t maxTokenBytes = kInputBufferMaxCapacity);
+class TextAttributeReader {
+public:
+    // Neither `file` nor `builder` is owned.
+    TextAttributeReader(IFile* file, IAttributeBuilder* builder, const TextReaderOptions& options = {});
 
     // Reads to the end of input. Throws a QuorException* on the first error.
     void parse();
 
+private:
+    void readAll();
     // Throws a QuorException* naming the line, the next input bytes, `message`
     // and what the current state expected.
     [[noreturn]] void raiseError(const char16_t* message);
-
-private:
-    void readAll();
+    // Raises a scanner's error where it points.
+    [[noreturn]] void raiseScanError(ScannedToken error);
     bool startsWith(std::string_view word);
     bool readBoolean();
     bool readSpecialFloat();
+    void readNumber();
+    void readString();
     void skipByteOrderMark();
     void readKey();
     void readQuotedKey();
@@ -73,4 +77,13 @@ private:
     void openTable();
     void closeTable();
     void endStatement();
+
+    InputBuffer input_;
+    IAttributeBuilder* builder_;
+    bool exactFloats_;
+    bool escapeQuotedControls_;
+    int32_t line_ = 1;                 // advanced by the line feeds that parse() consumes
+    std::vector<int32_t> tableLines_;  // the line of each open '{', innermost last
+    eReaderState state_ = ExpectValue;
+    std::string quotedKey_;  // a quoted key's bytes when it held doubled quotes
 };

@@ -27,44 +27,44 @@ OutputBuffer::~OutputBuffer() {
 }
 
 void OutputBuffer::writeSlow(const uint8_t* bytes, uint32_t count) {
-    uint32_t k = kSize - used;  // count >= k here
-    std::memcpy(buffer + used, bytes, k);
-    used = 0;
-    file->write(buffer, 1, kSize);
+    uint32_t k = kSize - used_;  // count >= k here
+    std::memcpy(buffer_ + used_, bytes, k);
+    used_ = 0;
+    file_->write(buffer_, 1, kSize);
     bytes += k;
     count -= k;
     uint32_t whole = count - count % kSize;
     if (whole) {
-        file->write(bytes, 1, whole);
+        file_->write(bytes, 1, whole);
         bytes += whole;
         count -= whole;
     }
-    std::memcpy(buffer, bytes, count);
-    used = count;
+    std::memcpy(buffer_, bytes, count);
+    used_ = count;
 }
 
 void OutputBuffer::writeWide(const char16_t* units, uint32_t count) {
-    uint32_t k = count < kSize - used ? count : kSize - used;
-    narrow(buffer + used, units, k);
-    used += k;
-    if (used < kSize) return;
-    used = 0;
-    file->write(buffer, 1, kSize);
+    uint32_t k = count < kSize - used_ ? count : kSize - used_;
+    narrow(buffer_ + used_, units, k);
+    used_ += k;
+    if (used_ < kSize) return;
+    used_ = 0;
+    file_->write(buffer_, 1, kSize);
     units += k;
     count -= k;
     while (count >= kSize) {
-        narrow(buffer, units, kSize);
-        file->write(buffer, 1, kSize);
+        narrow(buffer_, units, kSize);
+        file_->write(buffer_, 1, kSize);
         units += kSize;
         count -= kSize;
     }
-    narrow(buffer, units, count);
-    used = count;
+    narrow(buffer_, units, count);
+    used_ = count;
 }
 
 void OutputBuffer::flush() {
-    if (used == 0) return;
-    uint32_t n = used;
-    used = 0;
-    file->write(buffer, 1, n);
+    if (used_ == 0) return;
+    uint32_t n = used_;
+    used_ = 0;
+    file_->write(buffer_, 1, n);
 }

@@ -10,14 +10,12 @@
 
 #include "attrlib/IFile.h"
 
-struct OutputBuffer {
+class OutputBuffer {
+public:
     static constexpr uint32_t kSize = 1024;
 
-    IFile* file;        // not owned
-    uint32_t used = 0;  // bytes held; below kSize between calls
-    uint8_t buffer[kSize];
-
-    explicit OutputBuffer(IFile* file) : file(file) {}
+    // `file` is not owned.
+    explicit OutputBuffer(IFile* file) : file_(file) {}
     // Flushes, discarding a QuorException* from that flush: this runs while
     // an exception is already passing, or after flush() has reported.
     ~OutputBuffer();
@@ -26,9 +24,9 @@ struct OutputBuffer {
 
     // Errors from the file's write pass up.
     void write(const void* bytes, uint32_t count) {
-        if (uint64_t(used) + count < kSize) {
+        if (uint64_t(used_) + count < kSize) {
             copyIn(static_cast<const uint8_t*>(bytes), count);
-            used += count;
+            used_ += count;
             return;
         }
         writeSlow(static_cast<const uint8_t*>(bytes), count);
@@ -50,7 +48,7 @@ private:
     // call to memcpy costs more than the copy: up to 16 bytes are moved as
     // two words that may overlap, reading and writing only [0, count).
     void copyIn(const uint8_t* bytes, uint32_t count) {
-        uint8_t* to = buffer + used;
+        uint8_t* to = buffer_ + used_;
         if (count > 16) {
             std::memcpy(to, bytes, count);
         } else if (count >= 8) {
@@ -70,4 +68,8 @@ private:
         }
     }
     void writeSlow(const uint8_t* bytes, uint32_t count);
+
+    IFile* file_;
+    uint32_t used_ = 0;  // bytes held; below kSize between calls
+    uint8_t buffer_[kSize];
 };
