@@ -4,7 +4,7 @@
 #include <string>
 
 #include "attrlib/QuorException.h"
-#include "tests/ScriptedFile.h"
+#include "tests/support/FakeFile.h"
 #include "textin/InputBuffer.h"
 
 namespace {
@@ -18,7 +18,7 @@ std::string pattern(size_t n) {
 std::string ahead(const InputBuffer& b) { return std::string(b.data(), size_t(b.available())); }
 
 TEST(InputBuffer, EmptyInputEndsAtOnce) {
-    ScriptedFile file("");
+    FakeFile file("");
     InputBuffer buffer(&file);
     EXPECT_FALSE(buffer.ensure(0));
     ASSERT_EQ(file.reads.size(), 1u);
@@ -28,7 +28,7 @@ TEST(InputBuffer, EmptyInputEndsAtOnce) {
 }
 
 TEST(InputBuffer, ShortInputArrivesWithTheFirstReadAndTheSecondEndsIt) {
-    ScriptedFile file(pattern(300));
+    FakeFile file(pattern(300));
     InputBuffer buffer(&file);
     EXPECT_TRUE(buffer.ensure(299));
     EXPECT_EQ(file.reads.size(), 1u);
@@ -40,7 +40,7 @@ TEST(InputBuffer, ShortInputArrivesWithTheFirstReadAndTheSecondEndsIt) {
 }
 
 TEST(InputBuffer, ShortReadsDoNotEndTheInput) {
-    ScriptedFile file(pattern(100), {7});
+    FakeFile file(pattern(100), {7});
     InputBuffer buffer(&file);
     EXPECT_TRUE(buffer.ensure(20));
     ASSERT_EQ(file.reads.size(), 3u);
@@ -52,7 +52,7 @@ TEST(InputBuffer, ShortReadsDoNotEndTheInput) {
 }
 
 TEST(InputBuffer, LookAheadOf1023NeverGrows) {
-    ScriptedFile file(pattern(5000), {100});
+    FakeFile file(pattern(5000), {100});
     InputBuffer buffer(&file);
     for (int step = 0; step < 40; ++step) {
         ASSERT_TRUE(buffer.ensure(1023));
@@ -63,7 +63,7 @@ TEST(InputBuffer, LookAheadOf1023NeverGrows) {
 }
 
 TEST(InputBuffer, LookAheadOf1024DoublesEvenWhenNothingFollows) {
-    ScriptedFile file(pattern(1024));
+    FakeFile file(pattern(1024));
     InputBuffer buffer(&file);
     EXPECT_TRUE(buffer.ensure(1023));
     EXPECT_EQ(buffer.capacity(), 1024);
@@ -76,7 +76,7 @@ TEST(InputBuffer, LookAheadOf1024DoublesEvenWhenNothingFollows) {
 
 TEST(InputBuffer, LongLookAheadDoublesUntilItFitsAndStaysContiguous) {
     std::string text = "xyz" + pattern(5000);
-    ScriptedFile file(text, {333});
+    FakeFile file(text, {333});
     InputBuffer buffer(&file);
     ASSERT_TRUE(buffer.ensure(2));
     buffer.advance(3);
@@ -86,7 +86,7 @@ TEST(InputBuffer, LongLookAheadDoublesUntilItFitsAndStaysContiguous) {
 }
 
 TEST(InputBuffer, AfterTheEndPositionsWithinStayAvailable) {
-    ScriptedFile file(pattern(10));
+    FakeFile file(pattern(10));
     InputBuffer buffer(&file);
     EXPECT_FALSE(buffer.ensure(50));
     size_t reads = file.reads.size();
@@ -100,7 +100,7 @@ TEST(InputBuffer, AfterTheEndPositionsWithinStayAvailable) {
 }
 
 TEST(InputBuffer, AdvancingPastHalfMovesTheRestToTheFront) {
-    ScriptedFile file(pattern(3000));
+    FakeFile file(pattern(3000));
     InputBuffer buffer(&file);
     ASSERT_TRUE(buffer.ensure(0));
     buffer.advance(512);
@@ -123,7 +123,7 @@ TEST(InputBuffer, RandomWalkKeepsTheInputInOrder) {
         std::string text = pattern(20000 + size_t(round) * 37);
         std::vector<size_t> chunks;
         for (int i = 0; i < 50; ++i) chunks.push_back(1 + random() % 1500);
-        ScriptedFile file(text, chunks);
+        FakeFile file(text, chunks);
         InputBuffer buffer(&file);
         size_t consumed = 0;
         int32_t longest = 0;
@@ -152,7 +152,7 @@ TEST(InputBuffer, RandomWalkKeepsTheInputInOrder) {
 TEST(InputBuffer, RunsReadLikeSingleBytes) {
     const std::string text = pattern(20000);
     for (std::vector<size_t> chunks : {std::vector<size_t>{}, {1}, {7, 300, 1024, 5}, {511, 512, 513}}) {
-        ScriptedFile single(text, chunks), runs(text, chunks);
+        FakeFile single(text, chunks), runs(text, chunks);
         InputBuffer one(&single), many(&runs);
         std::mt19937 rng(7);
         std::string taken;
@@ -180,7 +180,7 @@ TEST(InputBuffer, RunsReadLikeSingleBytes) {
 }
 
 TEST(InputBuffer, GrowthStopsAtItsBound) {
-    ScriptedFile file(pattern(10000));
+    FakeFile file(pattern(10000));
     InputBuffer buffer(&file, 4096);
     EXPECT_TRUE(buffer.ensure(4095));
     try {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/FakeFile.h"
 #include "tests/ThrownMessage.h"
+#include "tests/support/FakeFile.h"
 #include "textout/OutputBuffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "attrlib/QuorFormat.h"
 #include "attrlib/RbfLimits.h"
 #include "attrlib/RbfWriter.h"
-#include "tests/ScriptedFile.h"
+#include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textin/TextAttributeReader.h"
 
@@ -251,7 +251,7 @@ TEST(ReaderErrors, ATokenPastTheBufferBoundIsRefused) {
 TEST(ReaderErrors, ErrorsDoNotDependOnHowTheInputArrives) {
     for (const ErrorCase& c : kSyntaxErrors) {
         SCOPED_TRACE(std::string(c.text));
-        ScriptedFile oneByteAtATime{std::string(c.text), {1}};
+        FakeFile oneByteAtATime{std::string(c.text), {1}};
         expectErrorAt(convertFailure(oneByteAtATime).message, c.line, c.quoted, c.message);
     }
 }

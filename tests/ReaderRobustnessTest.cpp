@@ -7,7 +7,7 @@
 
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
-#include "tests/ScriptedFile.h"
+#include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST(ReaderRobustness, MutatedTextIsReadOrRefused) {
     for (int round = 0; round < 3000; ++round) {
         std::string text = mutate(kSeeds[round % std::size(kSeeds)], random);
         MemoryFile whole(text);
-        ScriptedFile trickle(text, {1 + random() % 5});
+        FakeFile trickle(text, {1 + random() % 5});
         bool a = accepted(whole);
         EXPECT_EQ(a, accepted(trickle)) << text;
         accepts += a;

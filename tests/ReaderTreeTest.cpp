@@ -5,8 +5,8 @@
 
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
-#include "tests/ScriptedFile.h"
 #include "tests/TextInSupport.h"
+#include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST(ReaderTrees, ShortReadsGiveTheSameFile) {
     for (const TreeCase& c : kTrees) {
         SCOPED_TRACE(std::string(c.text));
         for (size_t chunk : {1, 2, 3, 1023}) {
-            ScriptedFile input(std::string(c.text), {chunk});
+            FakeFile input(std::string(c.text), {chunk});
             MemoryFile output;
             convertTextToRbf(&input, &output);
             EXPECT_EQ(output.written(), textToRbf(c.text));

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "attrlib/UcsFile.h"
-#include "tests/FakeFile.h"
 #include "tests/FakeTree.h"
 #include "tests/ThrownMessage.h"
+#include "tests/support/FakeFile.h"
 #include "textout/TextAttributeWriter.h"
 
 namespace {
