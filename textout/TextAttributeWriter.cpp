@@ -5,6 +5,7 @@
 
 #include "attrlib/KeyBytes.h"
 #include "attrlib/UcsFile.h"
+#include "halvane/Replay.h"
 #include "textout/FloatText.h"
 
 TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
@@ -40,6 +41,28 @@ void TextAttributeWriter::writeTable(IAttributeTable* table) {
     out_.writeLiteral("};\r\n");
 }
 
+// Writes the value of the entry whose key has just been written, and the
+// line's end.
+struct TextAttributeWriter::EntryValue {
+    TextAttributeWriter& w;
+
+    void string(std::string_view bytes) { w.writeString(bytes); }
+    void boolean(bool value) {
+        if (value)
+            w.out_.writeLiteral("true;\r\n");
+        else
+            w.out_.writeLiteral("false;\r\n");
+    }
+    void table(IAttributeTable& inner) { w.writeTable(&inner); }
+    void floating(float x) {
+        char* end = w.settings_.exactFloats ? formatFloatExact(x, w.scratch_) : formatFloat(x, w.scratch_);
+        std::memcpy(end, ";\r\n", 3);
+        w.out_.write(w.scratch_, static_cast<uint32_t>(end + 3 - w.scratch_));
+    }
+    void integer(int32_t x) { w.writeInteger(x); }
+    void unknown(uint32_t) { w.out_.writeLiteral("?;\r\n"); }
+};
+
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     // The key's text straight from the file, not through the process-wide
     // dictionary, which other conversions may be adding to.
@@ -56,29 +79,7 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
         out_.writeLiteral("\"");
     }
     out_.writeLiteral(": ");
-    switch (value->getType()) {
-        case eAttributeString: writeString(value); break;
-        case eAttributeBoolean:
-            if (value->getValueBoolean())
-                out_.writeLiteral("true;\r\n");
-            else
-                out_.writeLiteral("false;\r\n");
-            break;
-        case eAttributeTable: {
-            std::unique_ptr<IAttributeTable> table(value->getValueTable());
-            writeTable(table.get());
-            break;
-        }
-        case eAttributeFloat: {
-            float x = value->getValueFloat();
-            char* end = settings_.exactFloats ? formatFloatExact(x, scratch_) : formatFloat(x, scratch_);
-            std::memcpy(end, ";\r\n", 3);
-            out_.write(scratch_, static_cast<uint32_t>(end + 3 - scratch_));
-            break;
-        }
-        case eAttributeInteger: writeInteger(value->getValueInteger()); break;
-        default: out_.writeLiteral("?;\r\n"); break;
-    }
+    halvane::visitValue(*value, EntryValue{*this});
 }
 
 bool TextAttributeWriter::isBare(const char* key, uint32_t length) {
@@ -90,11 +91,9 @@ bool TextAttributeWriter::isBare(const char* key, uint32_t length) {
     return bareKeys_[slot];
 }
 
-void TextAttributeWriter::writeString(IAttributeValue* value) {
+void TextAttributeWriter::writeString(std::string_view bytes) {
     out_.writeLiteral("\"");
-    uint32_t len = 0;
-    const char* p = value->getValueString(len);
-    writeDoubledQuotes(p, len);
+    writeDoubledQuotes(bytes.data(), uint32_t(bytes.size()));
     out_.writeLiteral("\";\r\n");
 }
 

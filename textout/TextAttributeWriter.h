@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/IFile.h"
@@ -30,13 +31,15 @@ private:
     static constexpr int32_t kIndentStep = 2;  // per table level: separator and a space
     static constexpr size_t kKeyCacheSize = 256;
 
+    struct EntryValue;
+
     void writeEntry(IAttributeValue* value);
     void writeIndent();
     // A file stores each key once and names it from many entries: whether
     // a key is written bare is worked out once per key, by where its text
     // lies in the loaded file (a small cache; a miss just checks again).
     bool isBare(const char* key, uint32_t length);
-    void writeString(IAttributeValue* value);
+    void writeString(std::string_view bytes);
     void writeDoubledQuotes(const char* bytes, uint32_t count);
     void writeInteger(int32_t x);
 
