@@ -34,6 +34,23 @@ uint64_t RbfWriter::Impl::bytesSaved() const {
 }
 
 RbfWriter::RbfWriter() : impl_(std::make_unique<Impl>()) {}
+
+RbfWriter::RbfWriter(const RbfWriteSettings& settings) : RbfWriter() {
+    layout_ = settings.layout;
+    setCachingEnabled(settings.cacheData && settings.layout == RbfLayout::Normal);
+    initialise();
+}
+
+void RbfWriter::write(IFile& file) {
+    if (layout_ == RbfLayout::Normal) {
+        writeToFile(&file, false);
+        return;
+    }
+    RbfWriter second;
+    second.initialise();
+    rewriteInAltLayout(&second);
+    second.writeToFile(&file, true);
+}
 RbfWriter::~RbfWriter() = default;
 
 void RbfWriter::setCachingEnabled(bool enabled) { impl_->cachingAsked = enabled; }
@@ -185,7 +202,7 @@ void RbfWriter::setTable() {
 
 void RbfWriter::rewriteInAltLayout(IAttributeBuilder* target) {
     if (target == nullptr || target == static_cast<IAttributeBuilder*>(this))
-        throw new QuorException(nullptr, u"The alternative layout needs a second writer");
+        throw new QuorException(nullptr, u"The canonical layout needs a second writer");
     uint32_t root = impl_->rootTable();
     // The target builds caches of its own; this writer's are rebuilt from
     // its records should it be used again.

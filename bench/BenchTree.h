@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
+#include "tests/support/WriteSteps.h"
 #include "attrlib/RbfWriter.h"
 
 namespace bench {
@@ -103,7 +104,7 @@ inline std::string file(bool caching, bool canonical) {
     w.initialise();
     tree().build(w);
     MemoryFile out;
-    writeInLayout(w, &out, canonical);
+    writeBuiltTree(w, &out, canonical);
     return out.written();
 }
 

@@ -62,7 +62,7 @@ BENCHMARK(InputBufferWalk)->Unit(benchmark::kMillisecond);
 // The whole conversion; the argument is the caching switch.
 void TextToRbf(benchmark::State& state) {
     const std::string& text = corpus();
-    RbfWriteSettings settings{.cacheData = state.range(0) != 0};
+    ToRbfSettings settings{.cacheData = state.range(0) != 0};
     for (auto _ : state) {
         MemoryFile input(text), output;
         convertTextToRbf(&input, &output, settings);

@@ -15,7 +15,7 @@
 #include "attrlib/RbfAttributeFile.h"
 #include "attrlib/RbfWriter.h"
 #include "textout/ConvertRbfToText.h"
-#include "textout/FloatText.h"
+#include "convert/FloatText.h"
 #include "textout/TextAttributeWriter.h"
 
 namespace {

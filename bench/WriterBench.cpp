@@ -13,7 +13,8 @@
 #include <unistd.h>
 
 #include "attrlib/IFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
+#include "tests/support/WriteSteps.h"
 #include "attrlib/RbfWriter.h"
 #include "bench/BenchTree.h"
 
@@ -52,7 +53,7 @@ void runWriter(benchmark::State& state, bool caching, bool canonical) {
         size_t after = residentBytes();
         memoryPerEntry = after > before ? double(after - before) / double(tree.entries) : 0;
         NullFile out;
-        writeInLayout(w, &out, canonical);
+        writeBuiltTree(w, &out, canonical);
         fileBytes = out.bytes;
         saved = w.getBytesSavedByCaching();
     }

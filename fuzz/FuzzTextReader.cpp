@@ -19,14 +19,14 @@
 namespace {
 
 struct Setting {
-    bool cacheData, altLayout, trickle;
+    bool cacheData, canonical, trickle;
     const char* name;
 };
 
 constexpr Setting kSettings[] = {
     {true, false, false, "caching on"},
     {false, false, true, "caching off, input in small pieces"},
-    {false, true, false, "alternative layout"},
+    {false, true, false, "canonical layout"},
 };
 
 std::u16string widen(std::string_view bytes) {
@@ -54,8 +54,9 @@ void expectRefusal(const ModelResult& model, const QuorString& got, const Settin
             if (text != u"The outermost value must be a table") failWith(setting, "not a table: " + got.toUtf8());
             return;
         case ModelOutcome::Utf16:
-            if (text != u"Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; save it as UTF-8 "
-                        u"to convert it")
+            if (text !=
+                u"Error while reading text file; on line 1:\nThe file is saved as UTF-16 text; save it as UTF-8 "
+                u"to convert it")
                 failWith(setting, "UTF-16 text reported as " + got.toUtf8());
             return;
         case ModelOutcome::Unbalanced:
@@ -117,7 +118,9 @@ void checkSetting(std::string_view text, const ModelResult& model, const ModelVa
     FakeFile pieces(std::string(text), {3});
     IFile* in = setting.trickle ? static_cast<IFile*>(&pieces) : &whole;
     std::optional<QuorString> refusal = quorRefusal([&] {
-        convertTextToRbf(in, &out, {setting.cacheData, setting.altLayout});
+        convertTextToRbf(
+            in, &out,
+            {.cacheData = setting.cacheData, .layout = setting.canonical ? RbfLayout::Canonical : RbfLayout::Normal});
     });
     if (refusal) {
         expectRefusal(model, *refusal, setting);
@@ -126,15 +129,15 @@ void checkSetting(std::string_view text, const ModelResult& model, const ModelVa
     if (model.outcome != ModelOutcome::Accepted) failWith(setting, "accepted a text that must be refused");
 
     RbfAttributeFile loaded;
-    loaded.setSortValues(setting.altLayout);
+    loaded.setSortValues(setting.canonical);
     if (std::optional<QuorString> bad = quorRefusal([&] {
             MemoryFile rbf(out.written());
             loaded.load(&rbf);
         }))
         failWith(setting, "the RBF written does not load: " + bad->toUtf8());
-    if (loaded.isCanonical() != setting.altLayout) failWith(setting, "the layout flag is wrong");
+    if (loaded.isCanonical() != setting.canonical) failWith(setting, "the layout flag is wrong");
     std::unique_ptr<IAttributeTable> root(loaded.getRootTable());
-    TreeMatch(setting).table(setting.altLayout ? sortedRoot : model.root, root.get());
+    TreeMatch(setting).table(setting.canonical ? sortedRoot : model.root, root.get());
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
+#include "tests/support/WriteSteps.h"
 #include "attrlib/RbfWriter.h"
 #include "tests/support/RbfBytes.h"
 
@@ -65,7 +66,7 @@ std::string rbf(const std::function<void(RbfWriter&)>& fill, bool caching, bool 
     fill(w);
     w.setValueTable(w.popTable());
     MemoryFile out;
-    writeInLayout(w, &out, canonical);
+    writeBuiltTree(w, &out, canonical);
     return out.written();
 }
 

@@ -3,12 +3,11 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/ConverterRecords.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/QuorFormat.h"
-#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 #include "attrlib/WholeFile.h"
+#include "convert/ConverterRecords.h"
 #include "json/JsonHandler.h"
 #include "json/JsonNumber.h"
 #include "rapidjson/error/en.h"
@@ -68,7 +67,7 @@ QuorString tooBigNumber(const char* number) {
 
 }  // namespace
 
-RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings,
+RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings,
                                const JsonReadLimits& limits) {
     WholeFile whole(input, limits.maxInputBytes, kPadding);
     std::string_view text = whole.view();
@@ -85,9 +84,7 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettin
     }
     refuseRootNumber(text, start);
 
-    auto writer = std::make_unique<RbfWriter>();
-    if (!settings.cacheData) writer->setCachingEnabled(false);
-    writer->initialise();
+    auto writer = std::make_unique<RbfWriter>(settings.writer());
 
     rapidjson::StringStream stream(text.data() + start);
     JsonHandler handler;
@@ -109,6 +106,6 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettin
     size_t stop = size_t(stream.src_ - text.data());
     if (stop < text.size()) raiseAt(text, stop, u"A NUL byte cannot appear in JSON text");
 
-    writeInLayout(*writer, output, settings.altLayout);
+    writer->write(*output);
     return statisticsOf(*writer);
 }

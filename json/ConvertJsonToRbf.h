@@ -10,7 +10,7 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/RbfLimits.h"
-#include "attrlib/RbfWriteSettings.h"
+#include "convert/ToRbfSettings.h"
 
 // Largest JSON input read: the whole input is held in memory, and no
 // attribute file needs more. It keeps every string below 4 GiB, the most
@@ -24,7 +24,7 @@ struct JsonReadLimits {
 
 // The settings are those of the text reader; exactFloats is not looked at,
 // as JSON numbers are always read exactly. The statistics are those of the
-// tree as read, before any rewrite into the alternative layout. Tests lower
+// tree as read, before any rewrite into the canonical layout. Tests lower
 // the limits.
-RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings = {},
+RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings = {},
                                const JsonReadLimits& limits = {});

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "attrlib/ConverterRecords.h"
+#include "convert/ConverterRecords.h"
 #include "json/JsonWriter.h"
 
 // Locals are destroyed in reverse order on every path: the root table, then

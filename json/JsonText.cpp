@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "textout/FloatText.h"
+#include "convert/FloatText.h"
 
 namespace {
 

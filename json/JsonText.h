@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "textout/OutputBuffer.h"
+#include "convert/OutputBuffer.h"
 
 // Room for the text formatJsonFloat writes: the longest number has 15 bytes
 // ("-1.1754942e-38"), and the typed form adds 12 around it.

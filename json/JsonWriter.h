@@ -9,7 +9,7 @@
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/IFile.h"
 #include "json/JsonText.h"
-#include "textout/OutputBuffer.h"
+#include "convert/OutputBuffer.h"
 
 class JsonWriter {
 public:

@@ -16,10 +16,10 @@ namespace py = pybind11;
 
 namespace {
 
-RbfLayout layoutArgument(bool cache, const std::string& layout) {
-    if (layout != "normal" && layout != "alternative")
-        throw py::value_error("layout must be \"normal\" or \"alternative\", not \"" + layout + "\"");
-    return {cache, layout == "alternative"};
+RbfWriteSettings layoutArgument(bool cache, const std::string& layout) {
+    if (layout != "normal" && layout != "canonical")
+        throw py::value_error("layout must be \"normal\" or \"canonical\", not \"" + layout + "\"");
+    return {cache, layout == "canonical" ? RbfLayout::Canonical : RbfLayout::Normal};
 }
 
 // One character below 256, or one byte: the byte drawn as the indent guide.
@@ -47,7 +47,7 @@ py::bytes toText(py::handle tree, bool sort, py::handle separator, bool exact, p
 
 py::object fromText(py::handle text, bool exact) {
     std::string bytes = bytesArgument(text, true);
-    RbfWriteSettings settings;
+    ToRbfSettings settings;
     settings.exactFloats = exact;
     MemoryFile input(bytes), output;
     convertTextToRbf(&input, &output, settings);
@@ -70,7 +70,7 @@ void bindConversions(py::module_& module) {
             return py::bytes(writeRbf(initialised<Table>(tree), layoutArgument(cache, layout)));
         },
         py::arg("tree"), py::kw_only(), py::arg("cache") = true, py::arg("layout") = "normal",
-        "The RBF bytes of `tree`, as the tool writes them (cache=False is its -c, layout=\"alternative\" its -R).");
+        "The RBF bytes of `tree`, as the tool writes them (cache=False is its -c, layout=\"canonical\" its -R).");
     module.def(
         "dump",
         [](py::handle object, py::handle path, bool cache, const std::string& layout) {

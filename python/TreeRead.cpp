@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/ConverterRecords.h"
+#include "convert/ConverterRecords.h"
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"

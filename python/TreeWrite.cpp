@@ -3,7 +3,6 @@
 #include <bit>
 
 #include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriteInLayout.h"
 #include "attrlib/RbfWriter.h"
 #include "python/Instances.h"
 
@@ -39,12 +38,10 @@ void replayEntries(const Table& table, IAttributeBuilder& builder) {
 
 void replayTree(const Table& root, IAttributeBuilder& builder) { replayTable(root, builder); }
 
-std::string writeRbf(const Table& root, const RbfLayout& layout) {
-    RbfWriter writer;
-    if (!layout.cache || layout.alternative) writer.setCachingEnabled(false);
-    writer.initialise();
+std::string writeRbf(const Table& root, const RbfWriteSettings& settings) {
+    RbfWriter writer(settings);
     replayTree(root, writer);
     MemoryFile file;
-    writeInLayout(writer, &file, layout.alternative);
+    writer.write(file);
     return file.written();
 }

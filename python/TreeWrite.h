@@ -5,16 +5,12 @@
 #include <string>
 
 #include "attrlib/IAttributeBuilder.h"
+#include "attrlib/RbfWriter.h"
 #include "python/Table.h"
 
 // The whole tree as builder calls, `root` becoming the pending root value.
 void replayTree(const Table& root, IAttributeBuilder& builder);
 
-struct RbfLayout {
-    bool cache = true;         // the tool without -c
-    bool alternative = false;  // the tool's -R, which also turns caching off for the tree as read
-};
-
 // The RBF file's bytes. Throws a QuorException* when the writer refuses the
 // tree (nesting past its limit, as a table holding itself does).
-std::string writeRbf(const Table& root, const RbfLayout& layout);
+std::string writeRbf(const Table& root, const RbfWriteSettings& settings);

@@ -8,7 +8,7 @@ __version__: str
 _T = TypeVar("_T")
 _Path = Union[str, os.PathLike[str]]
 _Bytes = Union[bytes, bytearray, memoryview]
-_Layout = Literal["normal", "alternative"]
+_Layout = Literal["normal", "canonical"]
 # What a table hands out, and what it takes: strings come out as str, and go
 # in as str or bytes; a float goes in as a float or a Float32.
 _Value = Union[bool, int, float, str, "Table"]

@@ -67,7 +67,7 @@ TEST(CommandLine, SwitchesFillTheOptions) {
     EXPECT_EQ(p.options.separator, '.');
     EXPECT_FALSE(p.options.sortValues);
     EXPECT_FALSE(p.options.cacheData);
-    EXPECT_FALSE(p.options.altLayout);
+    EXPECT_EQ(p.options.layout, RbfLayout::Normal);
     EXPECT_TRUE(p.options.listMode);
     EXPECT_EQ(p.options.verbosity, 0);
 }
@@ -80,14 +80,14 @@ TEST(CommandLine, DefaultsLaterSwitchesAndSpecialValues) {
     EXPECT_EQ(none.options.separator, '|');
     EXPECT_TRUE(none.options.sortValues);
     EXPECT_TRUE(none.options.cacheData);
-    EXPECT_FALSE(none.options.altLayout);
+    EXPECT_EQ(none.options.layout, RbfLayout::Normal);
     EXPECT_FALSE(none.options.listMode);
 
     Parsed later = parse({u"-i", u"a", u"-i", u"b", u"-v", u"-q", u"-p", u"", u"-R"});
     EXPECT_EQ(utf8(later.options.inputPath), "b");
     EXPECT_EQ(later.options.verbosity, 2);
     EXPECT_EQ(later.options.separator, 0);  // empty value
-    EXPECT_TRUE(later.options.altLayout);
+    EXPECT_EQ(later.options.layout, RbfLayout::Canonical);
     EXPECT_FALSE(later.options.cacheData);
 
     Parsed wide = parse({u"-p", u"\u0141x"});  // low 8 bits of the first unit

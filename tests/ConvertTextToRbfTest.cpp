@@ -25,7 +25,7 @@ struct Outcome {
     RbfStatistics stats;
 };
 
-Outcome run(RbfWriteSettings settings) {
+Outcome run(ToRbfSettings settings) {
     Outcome out;
     out.rbf = textToRbf(kRepetitive, settings, &out.stats);
     return out;
@@ -67,7 +67,7 @@ TEST(ConvertTextToRbf, CachingOffSavesNothingAndKeepsTheTree) {
 }
 
 TEST(ConvertTextToRbf, AlternativeLayoutWritesTheCanonicalFile) {
-    RbfWriteSettings alt{.cacheData = false, .altLayout = true};  // -R clears caching for the first writer
+    ToRbfSettings alt{.cacheData = false, .layout = RbfLayout::Canonical};  // as -R sets it
     Outcome r = run(alt);
     EXPECT_TRUE(canonical(r.rbf));
     EXPECT_EQ(describeRbf(r.rbf, true), describeRbf(run({}).rbf, true));

@@ -12,7 +12,7 @@
 #include "attrlib/IAttributeBuilder.h"
 #include "attrlib/MemoryFile.h"
 #include "textin/TextAttributeReader.h"
-#include "textout/FloatText.h"
+#include "convert/FloatText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "textout/FloatText.h"
+#include "convert/FloatText.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
 #include "attrlib/RbfWriter.h"
 #include "tests/JsonSupport.h"
 #include "tests/RbfWriterSupport.h"

@@ -28,7 +28,7 @@ std::string floatTree(uint32_t bits) {
     w.setTable();
     w.setValueTable(w.popTable());
     MemoryFile out;
-    writeInLayout(w, &out, false);
+    w.write(out);
     return out.written();
 }
 
@@ -150,7 +150,7 @@ TEST(JsonMapping, ByteStringsSurvive) {
         w.setTable();
         w.setValueTable(w.popTable());
         MemoryFile out;
-        writeInLayout(w, &out, false);
+        w.write(out);
         ASSERT_EQ(jsonToRbf(rbfToJson(out.written())), out.written()) << rbftest::hex(s);
     }
 }

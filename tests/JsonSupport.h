@@ -11,7 +11,7 @@
 
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
 #include "attrlib/RbfWriter.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
@@ -22,7 +22,7 @@ inline std::string rbfToJson(const std::string& rbf, const JsonWriterSettings& s
     return output.written();
 }
 
-inline std::string jsonToRbf(std::string_view json, const RbfWriteSettings& settings = {}) {
+inline std::string jsonToRbf(std::string_view json, const ToRbfSettings& settings = {}) {
     MemoryFile input(json), output;
     convertJsonToRbf(&input, &output, settings);
     return output.written();
@@ -52,7 +52,7 @@ inline void nestTable(RbfWriter& w, const std::function<void()>& fill) {
 inline std::string rbfOfRoot(RbfWriter& w, const std::function<void()>& fill) {
     nestTable(w, fill);
     MemoryFile out;
-    writeInLayout(w, &out, false);
+    w.write(out);
     return out.written();
 }
 

@@ -6,7 +6,7 @@
 
 #include "tests/ThrownMessage.h"
 #include "tests/support/FakeFile.h"
-#include "textout/OutputBuffer.h"
+#include "convert/OutputBuffer.h"
 
 namespace {
 

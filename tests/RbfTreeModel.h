@@ -17,7 +17,8 @@
 #include "attrlib/MemoryFile.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
+#include "tests/support/WriteSteps.h"
 #include "attrlib/RbfWriter.h"
 #include "attrlib/RgdDictionary.h"
 
@@ -148,7 +149,7 @@ inline void writeTo(IFile* file, const Table& root, WriteOptions options) {
     w.initialise();
     std::map<const Table*, uint32_t> fed;
     w.setValueTable(feed(w, root, fed));
-    writeInLayout(w, file, options.canonical);
+    writeBuiltTree(w, file, options.canonical);
 }
 
 inline std::string write(const Table& root, WriteOptions options) {

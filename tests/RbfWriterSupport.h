@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
+#include "tests/support/WriteSteps.h"
 #include "attrlib/RbfWriter.h"
 
 namespace rbftest {
@@ -88,7 +89,7 @@ inline std::string writeText(std::string_view text, Options options = {}, RbfWri
     w.initialise();
     feed(w, text);
     MemoryFile out;
-    writeInLayout(w, &out, options.canonical);
+    writeBuiltTree(w, &out, options.canonical);
     return out.written();
 }
 

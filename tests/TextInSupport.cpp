@@ -7,7 +7,7 @@
 #include "attrlib/RbfAttributeFile.h"
 #include "tests/TreeDump.h"
 
-std::string textToRbf(std::string_view text, const RbfWriteSettings& settings, RbfStatistics* stats) {
+std::string textToRbf(std::string_view text, const ToRbfSettings& settings, RbfStatistics* stats) {
     MemoryFile input(text), output;
     RbfStatistics made = convertTextToRbf(&input, &output, settings);
     if (stats) *stats = made;

@@ -10,7 +10,7 @@
 
 // Converts `text` to RBF with `settings`. Returns the RBF bytes (and the
 // statistics); a QuorException* passes up.
-std::string textToRbf(std::string_view text, const RbfWriteSettings& settings = {}, RbfStatistics* stats = nullptr);
+std::string textToRbf(std::string_view text, const ToRbfSettings& settings = {}, RbfStatistics* stats = nullptr);
 
 // Loads `rbf` and dumps its tree (tests/TreeDump.h), in file order unless
 // `sorted`.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriteInLayout.h"
+#include "attrlib/RbfWriter.h"
 #include "attrlib/RbfWriter.h"
 #include "tests/TextInSupport.h"
 #include "tests/support/TextCorpus.h"
@@ -60,7 +60,7 @@ TEST(TextRoundTrip, EveryKeyComesBack) {
     }
     w.setValueTable(w.popTable());
     MemoryFile out;
-    writeInLayout(w, &out, false);
+    w.write(out);
     std::string text = rbfToText(out.written());
     EXPECT_NE(text.find("\r\n| plain_$9: {\r\n| | plain_$9: 1;\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\r\n| \"say \"\"hi\"\"\": {\r\n| | \"say \"\"hi\"\"\": 1;\r\n"), std::string::npos) << text;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "attrlib/IFile.h"
-#include "attrlib/RbfWriteSettings.h"  // RbfWriteSettings, RbfStatistics
+#include "convert/ToRbfSettings.h"
 
 // The statistics are those of the tree as read, before any rewrite into the
-// alternative layout.
-RbfStatistics convertTextToRbf(IFile* input, IFile* output, const RbfWriteSettings& settings = {});
+// canonical layout.
+RbfStatistics convertTextToRbf(IFile* input, IFile* output, const ToRbfSettings& settings = {});

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "attrlib/ConverterRecords.h"
+#include "convert/ConverterRecords.h"
 #include "attrlib/IAttributeBuilder.h"
 #include "attrlib/QuorException.h"
 #include "attrlib/RbfLimits.h"

@@ -6,7 +6,7 @@
 #include "attrlib/KeyBytes.h"
 #include "attrlib/UcsFile.h"
 #include "halvane/Replay.h"
-#include "textout/FloatText.h"
+#include "convert/FloatText.h"
 
 TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
     : out_(output), settings_(settings) {

@@ -10,7 +10,7 @@
 
 #include "attrlib/IAttributeTable.h"
 #include "attrlib/IFile.h"
-#include "textout/OutputBuffer.h"
+#include "convert/OutputBuffer.h"
 #include "textout/TextWriterSettings.h"
 
 class TextAttributeWriter {

@@ -17,7 +17,7 @@ bool applyFlag(char16_t letter, ConverterOptions& options) {
         case u's': options.sortValues = false; return true;
         case u'c': options.cacheData = false; return true;
         case u'R':
-            options.altLayout = true;
+            options.layout = RbfLayout::Canonical;
             options.cacheData = false;
             return true;
         default: return false;

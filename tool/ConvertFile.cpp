@@ -89,8 +89,8 @@ void convertOpened(Direction direction, IFile* input, IFile* output, const Conve
             else
                 convertRbfToText(input, output, textWriterSettings(options));
             break;
-        case eForm::Json: stats = convertJsonToRbf(input, output, rbfWriteSettings(options)); break;
-        case eForm::Text: stats = convertTextToRbf(input, output, rbfWriteSettings(options)); break;
+        case eForm::Json: stats = convertJsonToRbf(input, output, toRbfSettings(options)); break;
+        case eForm::Text: stats = convertTextToRbf(input, output, toRbfSettings(options)); break;
     }
 }
 

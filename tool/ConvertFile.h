@@ -6,7 +6,7 @@
 
 #include "attrlib/IFile.h"
 #include "attrlib/QuorString.h"
-#include "attrlib/RbfWriteSettings.h"
+#include "convert/ToRbfSettings.h"
 #include "tool/ConverterOptions.h"
 #include "tool/OutputNames.h"
 

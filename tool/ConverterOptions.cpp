@@ -12,10 +12,10 @@ TextWriterSettings textWriterSettings(const ConverterOptions& options) {
     return settings;
 }
 
-RbfWriteSettings rbfWriteSettings(const ConverterOptions& options) {
-    RbfWriteSettings settings;
+ToRbfSettings toRbfSettings(const ConverterOptions& options) {
+    ToRbfSettings settings;
     settings.cacheData = options.cacheData;
-    settings.altLayout = options.altLayout;
+    settings.layout = options.layout;
     settings.exactFloats = options.exactFloats;
     settings.escapeQuotedControls = options.errorsToTerminal;
     return settings;

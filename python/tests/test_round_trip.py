@@ -12,9 +12,9 @@ def test_rbf_keeps_the_tree_in_file_order(tree, cache):
 
 
 @given(any_trees)
-def test_alternative_layout_orders_each_table_by_key(tree):
+def test_canonical_layout_orders_each_table_by_key(tree):
     by_key = halvane.loads(halvane.dumps(tree), sort=True)
-    assert halvane.loads(halvane.dumps(tree, layout="alternative")) == by_key
+    assert halvane.loads(halvane.dumps(tree, layout="canonical")) == by_key
 
 
 @given(text_trees)

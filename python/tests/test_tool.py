@@ -8,8 +8,8 @@ import halvane
 from trees import any_trees, text_trees
 
 # (keyword arguments of dumps, the tool's switches for text to RBF)
-RBF_OPTIONS = [({}, []), ({"cache": False}, ["-c"]), ({"layout": "alternative"}, ["-R"]),
-               ({"cache": False, "layout": "alternative"}, ["-c", "-R"])]
+RBF_OPTIONS = [({}, []), ({"cache": False}, ["-c"]), ({"layout": "canonical"}, ["-R"]),
+               ({"cache": False, "layout": "canonical"}, ["-c", "-R"])]
 # (keyword arguments of to_text, the tool's switches for RBF to text)
 TEXT_OPTIONS = [({}, ["-s"]), ({"sort": True}, []), ({"exact": True}, ["-s", "-e"]),
                 ({"separator": ".", "sort": True}, ["-p", "."]),

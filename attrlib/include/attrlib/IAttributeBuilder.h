@@ -1,6 +1,6 @@
 // Receives an attribute tree as a stream of calls, depth first. The text
 // reader drives one; RbfWriter builds the file from one, and replays a tree
-// into another for the alternative layout.
+// into another for the canonical layout.
 //
 //   setKey(...)                        the pending key
 //   setValueInteger/Float/String/Boolean(...), setValueTable(n)

@@ -1,11 +1,13 @@
 // Builds an attribute tree from a stream of calls and writes it as RBF.
 //
 // The calls and their order are IAttributeBuilder's. Around them:
-//   [setCachingEnabled(false)] initialise()
+//   RbfWriter writer(settings);
 //   ... the builder calls ...
-//   writeToFile(file, canonical)        the pending value is the root and must be a
+//   writer.write(file);                 the pending value is the root and must be a
 //                                       table; with no value pending, an empty root
 //                                       table is made (and counted) and stays pending
+// The steps beneath, for callers that take them one by one:
+//   [setCachingEnabled(false)] initialise() ... writeToFile(file, canonical)
 // Misuse (setTable without a pending key and value or without an open
 // table, popTable with none open, nesting past kRbfMaxDepth, a table number
 // that does not exist, writing while tables are open) throws a
@@ -18,8 +20,23 @@
 #include "attrlib/IAttributeBuilder.h"
 #include "attrlib/IFile.h"
 
+// The two layouts of an RBF file. Canonical: each table's entries ordered
+// by key text and tables equal once sorted stored once (flag bit 0), so
+// that equal trees give equal files.
+enum class RbfLayout { Normal, Canonical };
+
+struct RbfWriteSettings {
+    bool cacheData = true;  // store identical strings, data items and tables once
+    RbfLayout layout = RbfLayout::Normal;
+};
+
 class RbfWriter final : public IAttributeBuilder {
 public:
+    // Ready for the builder calls. The canonical layout is made by a second
+    // pass over the tree as built, so the first pass runs uncached
+    // whatever `cacheData` says; the second keeps the default caching.
+    explicit RbfWriter(const RbfWriteSettings& settings);
+    // Needs initialise() before the builder calls; writes the normal layout.
     RbfWriter();
     ~RbfWriter() override;
     RbfWriter(const RbfWriter&) = delete;
@@ -46,7 +63,10 @@ public:
     // table's entries ordered by key text; a second writer (initialised,
     // normally with caching on) then merges tables that are equal once sorted.
     void rewriteInAltLayout(IAttributeBuilder* target);
-    // Writes the RBF file. `canonical` selects the canonical layout (flag bit 0).
+    // Writes the RBF file in the layout of the settings.
+    void write(IFile& file);
+    // Writes the tree as it was built; `canonical` sets flag bit 0 and is
+    // true only for a writer that rewriteInAltLayout filled.
     void writeToFile(IFile* file, bool canonical);
 
     // Live counters, for the statistics; reading them changes nothing, at
@@ -65,4 +85,5 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    RbfLayout layout_ = RbfLayout::Normal;
 };

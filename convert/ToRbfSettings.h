@@ -1,16 +1,18 @@
-// How the converters that build RBF files (from text, from JSON) write them,
-// and what they report of the tree they built.
+// How the converters that build RBF files (from text, from JSON) read their
+// input and write the file, and what they report of the tree they built.
 #pragma once
 
 #include <cstdint>
 
 #include "attrlib/RbfWriter.h"
 
-struct RbfWriteSettings {
-    bool cacheData = true;              // store identical strings, data items and tables once
-    bool altLayout = false;             // write the canonical (alternative) layout
-    bool exactFloats = false;           // floats correctly rounded; "inf", "-inf", "nan" read
-    bool escapeQuotedControls = false;  // error quotes show control bytes as \xNN
+struct ToRbfSettings {
+    bool cacheData = true;                 // store identical strings, data items and tables once
+    RbfLayout layout = RbfLayout::Normal;  // -R: canonical
+    bool exactFloats = false;              // floats correctly rounded; "inf", "-inf", "nan" read
+    bool escapeQuotedControls = false;     // error quotes show control bytes as \xNN
+
+    RbfWriteSettings writer() const { return {cacheData, layout}; }
 };
 
 // What the writer built, for the tool's statistics.

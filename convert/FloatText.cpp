@@ -1,4 +1,4 @@
-#include "textout/FloatText.h"
+#include "convert/FloatText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "textout/OutputBuffer.h"
+#include "convert/OutputBuffer.h"
 
 #include "attrlib/QuorException.h"
 
