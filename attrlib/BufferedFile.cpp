@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "attrlib/FileBlock.h"
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 #include "attrlib/ReplacingOutput.h"
 #include "attrlib/SystemFile.h"
 #include "halvane/Error.h"
+
+namespace halvane {
 
 namespace {
 
@@ -202,3 +204,5 @@ IFile* QuorOpenFileNoThrow(const QuorString& path, int mode) {
     QuorString reason;
     return openFile(path, mode, reason);
 }
+
+}  // namespace halvane

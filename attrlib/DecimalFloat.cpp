@@ -1,7 +1,9 @@
-#include "attrlib/DecimalFloat.h"
+#include "halvane/DecimalFloat.h"
 
 #include <charconv>
 #include <limits>
+
+namespace halvane {
 
 namespace {
 
@@ -58,3 +60,5 @@ DecimalFloat decimalToFloat(const char* text, const char* end) {
     if (magnitude + exponent > 0) return {sign * std::numeric_limits<float>::infinity(), FloatRange::Above};
     return {sign * 0.0f, FloatRange::Below};
 }
+
+}  // namespace halvane

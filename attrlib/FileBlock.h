@@ -10,6 +10,8 @@
 
 #include "attrlib/Recycler.h"
 
+namespace halvane {
+
 constexpr size_t kFileBlock = 64 * 1024;
 
 using FileBlockRecycler = Recycler<kFileBlock, 3>;
@@ -21,3 +23,5 @@ struct GiveFileBlock {
 using FileBlock = std::unique_ptr<unsigned char, GiveFileBlock>;
 
 inline FileBlock takeFileBlock() { return FileBlock(static_cast<unsigned char*>(FileBlockRecycler::take())); }
+
+}  // namespace halvane

@@ -11,6 +11,8 @@
 
 #include "attrlib/LargeMemory.h"
 
+namespace halvane {
+
 template <class T>
 class LargeArray {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -102,3 +104,5 @@ private:
     size_t size_ = 0;
     size_t capacity_ = 0;
 };
+
+}  // namespace halvane

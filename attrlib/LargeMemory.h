@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+namespace halvane {
+
 inline constexpr size_t kLargeMemoryMapFrom = 256 * 1024;
 
 // Each throws std::bad_alloc when the memory cannot be had. `bytes` of 0 is
@@ -21,3 +23,5 @@ void* largeAllocateZeroed(size_t bytes);
 // contents; the old pointer is then invalid. On failure the old block stays.
 void* largeGrow(void* block, size_t oldBytes, size_t newBytes);
 void largeFree(void* block, size_t bytes);
+
+}  // namespace halvane

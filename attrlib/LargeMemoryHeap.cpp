@@ -5,6 +5,8 @@
 
 #include "attrlib/LargeMemory.h"
 
+namespace halvane {
+
 void* largeAllocate(size_t bytes) {
     void* p = std::malloc(bytes ? bytes : 1);
     if (!p) throw std::bad_alloc();
@@ -24,3 +26,5 @@ void* largeGrow(void* block, size_t, size_t newBytes) {
 }
 
 void largeFree(void* block, size_t) { std::free(block); }
+
+}  // namespace halvane

@@ -9,6 +9,8 @@
 
 #include "attrlib/LargeMemory.h"
 
+namespace halvane {
+
 namespace {
 
 constexpr size_t kHugePage = 2 * 1024 * 1024;
@@ -69,3 +71,5 @@ void largeFree(void* block, size_t bytes) {
     else
         std::free(block);
 }
+
+}  // namespace halvane

@@ -1,7 +1,9 @@
-#include "attrlib/MemoryFile.h"
+#include "halvane/MemoryFile.h"
 
 #include <algorithm>
 #include <cstring>
+
+namespace halvane {
 
 size_t MemoryFile::read(void* buffer, size_t itemSize, size_t count) {
     if (itemSize == 0) return 0;
@@ -14,3 +16,5 @@ size_t MemoryFile::read(void* buffer, size_t itemSize, size_t count) {
 void MemoryFile::write(const void* buffer, size_t itemSize, size_t count) {
     output_.append(static_cast<const char*>(buffer), itemSize * count);
 }
+
+}  // namespace halvane

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 namespace {
 
@@ -67,3 +69,5 @@ void PendingReplacements::abandonAll() {
 }
 
 void QuorAbandonReplacements() { PendingReplacements::instance().abandonAll(); }
+
+}  // namespace halvane

@@ -10,8 +10,10 @@
 #include <mutex>
 #include <vector>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 #include "attrlib/SystemReplace.h"
+
+namespace halvane {
 
 class PendingReplacements {
 public:
@@ -33,3 +35,5 @@ private:
     std::vector<QuorString> files_;
     bool ending_ = false;
 };
+
+}  // namespace halvane

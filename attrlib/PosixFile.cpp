@@ -9,6 +9,8 @@
 
 #include "attrlib/SystemFile.h"
 
+namespace halvane {
+
 namespace {
 
 QuorString errnoText(int err) { return QuorString::fromUtf8(std::strerror(err)); }
@@ -96,3 +98,5 @@ int64_t systemSize(SystemFile file) {
     if (fstat(descriptor(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<int64_t>(st.st_size);
 }
+
+}  // namespace halvane

@@ -12,6 +12,8 @@
 
 #include "attrlib/SystemReplace.h"
 
+namespace halvane {
+
 namespace {
 
 QuorString errnoText(int err) { return QuorString::fromUtf8(std::strerror(err)); }
@@ -222,3 +224,5 @@ bool systemTouch(SystemFile file, QuorString& reason) {
     reason = errnoText(errno);
     return false;
 }
+
+}  // namespace halvane

@@ -2,6 +2,8 @@
 // the cache now. It changes nothing but timing.
 #pragma once
 
+namespace halvane {
+
 inline void prefetchRead(const void* at) {
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_prefetch(at);
@@ -9,3 +11,5 @@ inline void prefetchRead(const void* at) {
     (void)at;
 #endif
 }
+
+}  // namespace halvane

@@ -1,8 +1,10 @@
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+
+namespace halvane {
 
 namespace {
 
@@ -42,3 +44,5 @@ QuorException::~QuorException() {
         next = after;
     }
 }
+
+}  // namespace halvane

@@ -1,6 +1,8 @@
-#include "attrlib/QuorFormat.h"
+#include "halvane/QuorFormat.h"
 
 #include <charconv>
+
+namespace halvane {
 
 void quorFormatMismatch(const char*) {}
 
@@ -64,3 +66,5 @@ void quorFormatInto(QuorString& out, const char16_t* f, const QuorFormatArg* arg
         }
     }
 }
+
+}  // namespace halvane

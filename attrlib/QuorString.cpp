@@ -1,6 +1,8 @@
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 
-#include "attrlib/Utf.h"
+#include "halvane/Utf.h"
+
+namespace halvane {
 
 namespace {
 char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
@@ -119,3 +121,5 @@ uint32_t QuorStrFunctions::len(const char16_t* text) {
     while (text[n]) ++n;
     return n;
 }
+
+}  // namespace halvane

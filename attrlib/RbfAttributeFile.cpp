@@ -1,7 +1,9 @@
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/RbfAttributeFile.h"
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
+
+namespace halvane {
 
 struct RbfAttributeFile::Impl {
     RbfImage image;
@@ -39,3 +41,5 @@ uint32_t RbfAttributeFile::getTableCount() const { return impl_->loaded ? impl_-
 uint32_t RbfAttributeFile::getDataCount() const { return impl_->loaded ? impl_->image.data : 0; }
 uint32_t RbfAttributeFile::getKeyCount() const { return impl_->loaded ? impl_->image.keys : 0; }
 bool RbfAttributeFile::isCanonical() const { return impl_->loaded && (impl_->image.flags & kRbfFlagCanonical) != 0; }
+
+}  // namespace halvane

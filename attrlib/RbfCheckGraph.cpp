@@ -5,10 +5,12 @@
 // that visits each table once.
 #include <algorithm>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/RbfLimits.h"
+
+namespace halvane {
 
 namespace {
 
@@ -218,3 +220,5 @@ uint64_t rbfListedLimit(uint64_t fileSize) {
 }
 
 void rbfCheckGraph(const RbfImage& image) { GraphCheck(image).run(); }
+
+}  // namespace halvane

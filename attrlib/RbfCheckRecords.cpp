@@ -1,8 +1,10 @@
 // The linear pass of validation: every record of every section, in file
 // order, with each reference checked against what the file holds.
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
+
+namespace halvane {
 
 namespace {
 
@@ -102,3 +104,5 @@ void rbfCheckRecords(const RbfImage& image) {
     for (uint32_t k = 0; k < image.keys; ++k) checkStringReference(image, starts, "key", k, image.keyOffset(k));
     for (uint32_t d = 0; d < image.data; ++d) checkData(image, starts, d);
 }
+
+}  // namespace halvane

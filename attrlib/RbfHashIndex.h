@@ -13,6 +13,8 @@
 #include "attrlib/LargeArray.h"
 #include "attrlib/Prefetch.h"
 
+namespace halvane {
+
 inline uint64_t rbfHashFinish(uint64_t h) {
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
@@ -203,3 +205,5 @@ private:
     int bits_ = 0;
     size_t last_ = kNoSlot;  // where the last failed find() ended, until insert()
 };
+
+}  // namespace halvane

@@ -11,7 +11,9 @@
 
 #include "attrlib/LargeArray.h"
 #include "attrlib/Prefetch.h"
-#include "attrlib/RbfFormat.h"
+#include "halvane/RbfFormat.h"
+
+namespace halvane {
 
 inline uint32_t rbfLe32(const unsigned char* p) {
     uint32_t v;
@@ -89,3 +91,5 @@ struct RbfSortScratch {
 };
 // Sorts the data item numbers in `run` by key text, ties keeping their order.
 void rbfSortRun(const RbfImage& image, uint32_t* run, uint32_t count, RbfSortScratch& scratch);
+
+}  // namespace halvane

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "attrlib/RbfImage.h"
-#include "attrlib/RgdDictionary.h"
+#include "halvane/RgdDictionary.h"
+
+namespace halvane {
 
 namespace {
 
@@ -132,3 +134,5 @@ void rbfPrepareOrder(RbfImage& image, bool sort) {
     }
     for (uint64_t r : runs) rbfSortRun(image, order + (r >> 32), static_cast<uint32_t>(r), scratch);
 }
+
+}  // namespace halvane

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class RbfOutput {
 public:
@@ -53,3 +55,5 @@ private:
     std::unique_ptr<unsigned char[]> block_;
     size_t used_ = 0;
 };
+
+}  // namespace halvane

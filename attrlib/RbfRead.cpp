@@ -3,10 +3,12 @@
 // size of that claim is allocated.
 #include <cstring>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
 #include "attrlib/ReadRest.h"
+
+namespace halvane {
 
 namespace {
 
@@ -80,3 +82,5 @@ void rbfReadImage(IFile* file, RbfImage& image) {
     image.keyAt = image.dataAt + uint64_t(image.data) * kRbfDataSize;
     image.block = image.keyAt + uint64_t(image.keys) * kRbfKeySize;
 }
+
+}  // namespace halvane

@@ -3,10 +3,12 @@
 #include <bit>
 #include <iterator>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
 #include "attrlib/Recycler.h"
+
+namespace halvane {
 
 namespace {
 
@@ -94,3 +96,5 @@ private:
 }  // namespace
 
 IAttributeTable* rbfMakeTable(const RbfImage& image, uint32_t table) { return new RbfTableView(image, table); }
+
+}  // namespace halvane

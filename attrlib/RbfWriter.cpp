@@ -1,12 +1,14 @@
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfLimits.h"
 #include "attrlib/RbfWriterImpl.h"
+
+namespace halvane {
 
 uint32_t RbfWriter::Impl::rootTable() {
     if (!open.empty())
@@ -229,3 +231,5 @@ uint32_t RbfWriter::getStringBytes() const { return static_cast<uint32_t>(impl_-
 uint32_t RbfWriter::getBytesSavedByCaching() const {
     return static_cast<uint32_t>(std::min<uint64_t>(impl_->bytesSaved(), Impl::kMaxCount));
 }
+
+}  // namespace halvane

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "attrlib/Prefetch.h"
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfWriterImpl.h"
+
+namespace halvane {
 
 void RbfWriter::Impl::tooMany(const char* what) {
     throw new QuorException(nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
@@ -190,3 +192,5 @@ void RbfWriter::Impl::releaseCaches() {
     tableIndex.release();
     keyIndex.release();
 }
+
+}  // namespace halvane

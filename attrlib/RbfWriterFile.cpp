@@ -6,6 +6,8 @@
 #include "attrlib/RbfOutput.h"
 #include "attrlib/RbfWriterImpl.h"
 
+namespace halvane {
+
 namespace {
 
 struct Counts {
@@ -168,3 +170,5 @@ void RbfWriter::Impl::writeCanonical(IFile* file, uint32_t root) const {
         out.putBytes(block.data() + offset, kRbfStringLengthSize + stringAt(offset).size());
     out.flush();
 }
+
+}  // namespace halvane

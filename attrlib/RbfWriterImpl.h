@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "attrlib/LargeArray.h"
-#include "attrlib/RbfFormat.h"
+#include "halvane/RbfFormat.h"
 #include "attrlib/RbfHashIndex.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
 
 struct RbfTableRecord {
     uint32_t childCount;
@@ -167,3 +169,5 @@ inline std::string_view RbfWriter::Impl::stringAt(uint32_t offset) const {
     uint32_t length = at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);
     return std::string_view(block.data() + offset + kRbfStringLengthSize, length);
 }
+
+}  // namespace halvane

@@ -4,6 +4,8 @@
 
 #include "attrlib/RbfWriterImpl.h"
 
+namespace halvane {
+
 std::vector<uint32_t> RbfWriter::Impl::keyRanks() const {
     std::vector<uint32_t> byText(keyTexts.size());
     std::iota(byText.begin(), byText.end(), 0u);
@@ -25,3 +27,5 @@ void RbfWriter::Impl::sortChildren(uint32_t table, const std::vector<uint32_t>& 
     // The position in the low half keeps equal keys in stored order.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
 }
+
+}  // namespace halvane

@@ -3,6 +3,8 @@
 
 #include "attrlib/RbfWriterImpl.h"
 
+namespace halvane {
+
 // Walks the tree depth first, each table's children in key order, and feeds
 // it to `target`. A table met again is passed by the number the target gave
 // it the first time, so shared tables are replayed once.
@@ -64,3 +66,5 @@ void RbfWriter::Impl::replay(IAttributeBuilder* target, uint32_t root) const {
         target->setTable();
     }
 }
+
+}  // namespace halvane

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "attrlib/LargeArray.h"
+
+namespace halvane {
 
 // Reads `file` from where it stands to its end, after the bytes that
 // `bytes` already holds, but never past `limit` bytes in all: holding
@@ -36,3 +38,5 @@ void readRest(IFile* file, LargeArray<Byte>& bytes, uint64_t limit, size_t slack
     }
     bytes.resizeForOverwrite(size_t(have));
 }
+
+}  // namespace halvane

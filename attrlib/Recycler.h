@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <new>
 
+namespace halvane {
+
 template <size_t Size, size_t Keep = 256>
 class Recycler {
 public:
@@ -64,3 +66,5 @@ private:
     };
     static inline thread_local List list_{};
 };
+
+}  // namespace halvane

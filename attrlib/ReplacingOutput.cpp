@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "attrlib/PendingReplacements.h"
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
+
+namespace halvane {
 
 namespace {
 
@@ -141,3 +143,5 @@ void ReplacingOutput::closeFiles() noexcept {
     if (haveOld_) systemClose(old_, ignored);
     haveOut_ = haveOld_ = false;
 }
+
+}  // namespace halvane

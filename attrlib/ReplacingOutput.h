@@ -20,9 +20,11 @@
 #include <cstdint>
 
 #include "attrlib/FileBlock.h"
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 #include "attrlib/SystemFile.h"
 #include "attrlib/SystemReplace.h"
+
+namespace halvane {
 
 class ReplacingOutput {
 public:
@@ -68,3 +70,5 @@ private:
     uint64_t written_ = 0;  // in place: the bytes written
     FileBlock scratch_;
 };
+
+}  // namespace halvane

@@ -1,6 +1,6 @@
 #include "halvane/Replay.h"
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

@@ -1,12 +1,14 @@
-#include "attrlib/RgdDictionary.h"
+#include "halvane/RgdDictionary.h"
 
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "attrlib/LargeArray.h"
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "attrlib/RbfHashIndex.h"
+
+namespace halvane {
 
 namespace {
 
@@ -98,3 +100,5 @@ uint32_t RgdDictionary::getCount() const {
     std::lock_guard<std::mutex> guard(impl_->lock);
     return static_cast<uint32_t>(impl_->entries.size());
 }
+
+}  // namespace halvane

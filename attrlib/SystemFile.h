@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 struct SystemFile {
     intptr_t handle;  // a descriptor or a HANDLE
@@ -32,3 +34,5 @@ bool systemWrite(SystemFile file, const unsigned char* in, size_t count, QuorStr
 bool systemClose(SystemFile file, QuorString& reason);
 // The size in bytes of a regular file, else -1.
 int64_t systemSize(SystemFile file);
+
+}  // namespace halvane

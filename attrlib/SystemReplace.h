@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 #include "attrlib/SystemFile.h"
+
+namespace halvane {
 
 // What lies at an output's name.
 struct SystemTarget {
@@ -63,3 +65,5 @@ bool systemTruncate(SystemFile file, uint64_t size, QuorString& reason);
 
 // Sets the modification time of an open file to now.
 bool systemTouch(SystemFile file, QuorString& reason);
+
+}  // namespace halvane

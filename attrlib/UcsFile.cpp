@@ -1,14 +1,16 @@
-#include "attrlib/UcsFile.h"
+#include "halvane/UcsFile.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/Utf.h"
-#include "attrlib/WholeFile.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/Utf.h"
+#include "halvane/WholeFile.h"
+
+namespace halvane {
 
 namespace {
 
@@ -149,3 +151,5 @@ QuorString* UcsFile::operator[](uint32_t number) {
 }
 
 uint32_t UcsFile::getEntryCount() const { return static_cast<uint32_t>(impl_->entries.size()); }
+
+}  // namespace halvane

@@ -1,6 +1,8 @@
-#include "attrlib/Utf.h"
+#include "halvane/Utf.h"
 
 #include <cstdint>
+
+namespace halvane {
 
 bool utf8ToUtf16(std::string_view in, std::u16string& out, eInvalidUtf8 invalid) {
     auto bad = [&](unsigned char byte) {
@@ -91,3 +93,5 @@ void utf16ToUtf8(std::u16string_view in, std::string& out, eInvalidUtf8 invalid)
         }
     }
 }
+
+}  // namespace halvane

@@ -1,9 +1,11 @@
-#include "attrlib/WholeFile.h"
+#include "halvane/WholeFile.h"
 
 #include <algorithm>
 
 #include "attrlib/LargeArray.h"
 #include "attrlib/ReadRest.h"
+
+namespace halvane {
 
 struct WholeFile::Bytes {
     LargeArray<char> array;
@@ -21,3 +23,5 @@ WholeFile::WholeFile(IFile* file, size_t maxBytes, size_t padding) : bytes_(std:
 WholeFile::~WholeFile() = default;
 
 const char* WholeFile::data() const { return bytes_->array.data(); }
+
+}  // namespace halvane

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "attrlib/SystemFile.h"
-#include "attrlib/Win32Text.h"
+#include "halvane/Win32Text.h"
+
+namespace halvane {
 
 namespace {
 
@@ -93,3 +95,5 @@ int64_t systemSize(SystemFile file) {
     if (GetFileType(handleOf(file)) != FILE_TYPE_DISK || !GetFileSizeEx(handleOf(file), &size)) return -1;
     return static_cast<int64_t>(size.QuadPart);
 }
+
+}  // namespace halvane

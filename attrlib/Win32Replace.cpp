@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "attrlib/SystemReplace.h"
-#include "attrlib/Win32Text.h"
+#include "halvane/Win32Text.h"
+
+namespace halvane {
 
 namespace {
 
@@ -165,3 +167,5 @@ bool systemTouch(SystemFile file, QuorString& reason) {
     GetSystemTimeAsFileTime(&now);
     return SetFileTime(handleOf(file), nullptr, nullptr, &now) || fail(reason);
 }
+
+}  // namespace halvane

@@ -1,9 +1,11 @@
-#include "attrlib/Win32Text.h"
+#include "halvane/Win32Text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "attrlib/QuorFormat.h"
+#include "halvane/QuorFormat.h"
+
+namespace halvane {
 
 std::wstring toWin32(const QuorString& text) {
     std::u16string_view v = text.view();
@@ -23,3 +25,5 @@ QuorString win32ErrorText(unsigned long error) {
     if (n == 0) return QuorFormat<unsigned long>(u"Windows error %lu", error);
     return fromWin32(buffer, n);
 }
+
+}  // namespace halvane

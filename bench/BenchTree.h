@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
 
 namespace bench {
 
@@ -109,3 +111,5 @@ inline std::string file(bool caching, bool canonical) {
 }
 
 }  // namespace bench
+
+}  // namespace halvane

@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RgdDictionary.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RgdDictionary.h"
 #include "bench/BenchTree.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace halvane {
+
 // The bytes of the file at `path` followed by one zero byte, which parsers
 // that expect a terminated string rely on. Exits on any error.
 inline std::vector<char> readWholeFile(const char* path) {
@@ -30,3 +32,5 @@ inline std::vector<char> readWholeFile(const char* path) {
     bytes.back() = '\0';
     return bytes;
 }
+
+}  // namespace halvane

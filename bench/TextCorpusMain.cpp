@@ -5,6 +5,8 @@
 
 #include "tests/support/TextCorpus.h"
 
+using namespace halvane;
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: textin_corpus FILE MEGABYTES [SEED]\n");

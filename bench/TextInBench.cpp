@@ -4,14 +4,16 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/TextCorpus.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textin/InputBuffer.h"
 #include "textin/NumberScanner.h"
 #include "textin/StringScanner.h"
 #include "textin/TextAttributeReader.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfWriter.h"
 #include "textout/ConvertRbfToText.h"
 #include "convert/FloatText.h"
 #include "textout/TextAttributeWriter.h"
+
+using namespace halvane;
 
 namespace {
 

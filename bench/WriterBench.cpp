@@ -12,11 +12,13 @@
 
 #include <unistd.h>
 
-#include "attrlib/IFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/IFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 #include "bench/BenchTree.h"
+
+using namespace halvane;
 
 namespace {
 

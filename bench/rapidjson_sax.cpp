@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace halvane;
+
 namespace {
 
 struct CountingHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CountingHandler> {

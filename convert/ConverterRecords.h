@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfAttributeFile.h"
+
+namespace halvane {
 
 inline constexpr const char16_t* kConverterSource = u".\\main";
 
@@ -28,3 +30,5 @@ inline void loadConversionInput(RbfAttributeFile& file, IFile* input, bool sortV
         throw new QuorException(kConverterSource, eLineRbfLoad, u"Cannot load input RBF", e);
     }
 }
+
+}  // namespace halvane

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace halvane {
+
 // A value whose exact decimal form has at most seven digits, as whole
 // numbers and quarters in attribute data do, needs no rounding: "%.7g"
 // writes exactly those digits, in fixed form. Such a value times 10^d is
@@ -129,3 +131,5 @@ char* formatFloatExact(float value, char* out) {
     *out++ = 'f';
     return out;
 }
+
+}  // namespace halvane

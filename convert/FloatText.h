@@ -6,6 +6,8 @@
 // fails instead of giving a wrong number.
 #pragma once
 
+namespace halvane {
+
 // Longest text formatFloat or formatFloatExact writes: "-1.2345678e-045f".
 inline constexpr int kFloatTextMax = 17;
 
@@ -25,3 +27,5 @@ char* formatFloatExact(float value, char* out);
 // the shortest digits that read back to it. Returns the end, or null for any
 // other value.
 char* formatShortDecimal(double value, char* out);
+
+}  // namespace halvane

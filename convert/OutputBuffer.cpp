@@ -1,6 +1,8 @@
 #include "convert/OutputBuffer.h"
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
+
+namespace halvane {
 
 namespace {
 
@@ -68,3 +70,5 @@ void OutputBuffer::flush() {
     used_ = 0;
     file_->write(buffer_, 1, n);
 }
+
+}  // namespace halvane

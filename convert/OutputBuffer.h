@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class OutputBuffer {
 public:
@@ -73,3 +75,5 @@ private:
     uint32_t used_ = 0;  // bytes held; below kSize between calls
     uint8_t buffer_[kSize];
 };
+
+}  // namespace halvane

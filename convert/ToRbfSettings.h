@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
 
 struct ToRbfSettings {
     bool cacheData = true;                 // store identical strings, data items and tables once
@@ -37,3 +39,5 @@ inline RbfStatistics statisticsOf(const RbfWriter& writer) {
     stats.bytesSavedByCaching = writer.getBytesSavedByCaching();
     return stats;
 }
+
+}  // namespace halvane

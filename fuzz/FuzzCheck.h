@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
+
+namespace halvane {
 
 // A message on standard error, then abort(), which both the fuzzing engine
 // and the replay runner report as a crash of the input at hand.
@@ -34,3 +36,5 @@ std::optional<QuorString> quorRefusal(Action&& action) {
     }
     return std::nullopt;
 }
+
+}  // namespace halvane

@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/MemoryFile.h"
+#include "halvane/MemoryFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
+
+using namespace halvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryFile input(std::string_view(reinterpret_cast<const char*>(data), size)), rbf;

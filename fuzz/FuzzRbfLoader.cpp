@@ -10,15 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfWriter.h"
-#include "attrlib/UcsFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfWriter.h"
+#include "halvane/UcsFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/LoadedTree.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/TextModel.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
+
+using namespace halvane;
 
 namespace {
 

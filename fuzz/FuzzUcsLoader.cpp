@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/UcsFile.h"
+#include "halvane/UcsFile.h"
 #include "fuzz/FuzzCheck.h"
+
+using namespace halvane;
 
 namespace {
 

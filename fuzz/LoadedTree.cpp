@@ -11,10 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "attrlib/RbfLimits.h"
-#include "attrlib/RgdDictionary.h"
+#include "halvane/RbfLimits.h"
+#include "halvane/RgdDictionary.h"
 #include "fuzz/FuzzCheck.h"
 #include "halvane/Replay.h"
+
+namespace halvane {
 
 namespace {
 
@@ -236,3 +238,5 @@ uint32_t replayTree(IAttributeTable* root, RbfWriter& writer) {
     writer.setValueTable(number);
     return number;
 }
+
+}  // namespace halvane

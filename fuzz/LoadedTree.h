@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
 
 struct TreeFacts {
     uint64_t expansion = 0;  // entries a full walk of the root visits
@@ -37,3 +39,5 @@ void expectSortedTree(IAttributeTable* plain, IAttributeTable* sorted);
 // distinct table once, and returns the root's table number there. The tree's
 // types must all be known.
 uint32_t replayTree(IAttributeTable* root, RbfWriter& writer);
+
+}  // namespace halvane

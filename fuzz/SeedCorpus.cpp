@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/RbfBytes.h"
+
+using namespace halvane;
 
 namespace {
 

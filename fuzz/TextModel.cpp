@@ -4,8 +4,10 @@
 #include <bit>
 #include <cmath>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/RbfLimits.h"
+
+namespace halvane {
 
 namespace {
 
@@ -304,3 +306,5 @@ void sortModel(ModelValue& table) {
     for (ModelEntry& e : table.entries)
         if (e.value.type == eAttributeTable) sortModel(e.value);
 }
+
+}  // namespace halvane

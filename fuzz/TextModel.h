@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace halvane {
+
 struct ModelEntry;
 
 struct ModelValue {
@@ -43,3 +45,5 @@ ModelResult readTextModel(std::string_view text);
 
 // The same tree with every table's entries ordered by key, ties in text order.
 void sortModel(ModelValue& table);
+
+}  // namespace halvane

@@ -3,15 +3,17 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/QuorFormat.h"
-#include "attrlib/RbfWriter.h"
-#include "attrlib/WholeFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/QuorFormat.h"
+#include "halvane/RbfWriter.h"
+#include "halvane/WholeFile.h"
 #include "convert/ConverterRecords.h"
 #include "json/JsonHandler.h"
 #include "json/JsonNumber.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
+
+namespace halvane {
 
 namespace {
 
@@ -109,3 +111,5 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings&
     writer->write(*output);
     return statisticsOf(*writer);
 }
+
+}  // namespace halvane

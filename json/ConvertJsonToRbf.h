@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/IFile.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/IFile.h"
+#include "halvane/RbfLimits.h"
 #include "convert/ToRbfSettings.h"
+
+namespace halvane {
 
 // Largest JSON input read: the whole input is held in memory, and no
 // attribute file needs more. It keeps every string below 4 GiB, the most
@@ -28,3 +30,5 @@ struct JsonReadLimits {
 // the limits.
 RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings = {},
                                const JsonReadLimits& limits = {});
+
+}  // namespace halvane

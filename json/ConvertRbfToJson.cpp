@@ -5,6 +5,8 @@
 #include "convert/ConverterRecords.h"
 #include "json/JsonWriter.h"
 
+namespace halvane {
+
 // Locals are destroyed in reverse order on every path: the root table, then
 // the writer (a flush whose error is discarded), then the file.
 void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& settings) {
@@ -18,3 +20,5 @@ void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& set
     // Success: the last of the text must reach the file or fail the run.
     writer.finish();
 }
+
+}  // namespace halvane

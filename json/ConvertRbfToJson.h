@@ -5,10 +5,14 @@
 // calls, so conversions may run on several threads at once.
 #pragma once
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 struct JsonWriterSettings {
     bool sortValues = true;  // each object's members by key bytes; else file order
 };
 
 void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& settings = {});
+
+}  // namespace halvane

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "attrlib/QuorFormat.h"
+#include "halvane/QuorFormat.h"
+
+namespace halvane {
 
 // RapidJSON reads a string, a key and a number from a copy of its stream
 // that it hands back afterwards, so during those events the cursor is still
@@ -178,3 +180,5 @@ bool JsonHandler::StartArray() {
     if (!valueAllowed(at)) return false;
     return refuse(at, u"An array cannot be held in an attribute tree; use an object");
 }
+
+}  // namespace halvane

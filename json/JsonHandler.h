@@ -12,10 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/QuorString.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/QuorString.h"
+#include "halvane/RbfLimits.h"
 #include "json/JsonNumber.h"
+
+namespace halvane {
 
 struct JsonHandler {
     IAttributeBuilder* builder = nullptr;         // not owned
@@ -62,3 +64,5 @@ private:
     bool restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what);
     bool refuse(size_t at, const QuorString& reason);
 };
+
+}  // namespace halvane

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <limits>
 
-#include "attrlib/DecimalFloat.h"
-#include "attrlib/QuorFormat.h"
+#include "halvane/DecimalFloat.h"
+#include "halvane/QuorFormat.h"
+
+namespace halvane {
 
 namespace {
 
@@ -104,3 +106,5 @@ QuorString jsonNumberRefusal(const JsonNumber& number, std::string_view text) {
     }
     return QuorString();
 }
+
+}  // namespace halvane

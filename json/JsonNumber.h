@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 struct JsonNumber {
     enum Kind : uint8_t {
@@ -42,3 +44,5 @@ size_t jsonNumberLength(const char* text);
 
 // A token as an error quotes it: at most 40 bytes, control bytes as \xNN.
 QuorString shownToken(std::string_view text);
+
+}  // namespace halvane

@@ -6,6 +6,8 @@
 
 #include "convert/FloatText.h"
 
+namespace halvane {
+
 namespace {
 
 // Bytes below 0x80 that pass through a string unchanged.
@@ -173,3 +175,5 @@ void writeJsonKey(OutputBuffer& out, const char* text, uint32_t count) {
     writeStringBody(out, text, count);
     out.write("\"", 1);
 }
+
+}  // namespace halvane

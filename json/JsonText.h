@@ -5,6 +5,8 @@
 
 #include "convert/OutputBuffer.h"
 
+namespace halvane {
+
 // Room for the text formatJsonFloat writes: the longest number has 15 bytes
 // ("-1.1754942e-38"), and the typed form adds 12 around it.
 inline constexpr int kJsonFloatTextMax = 32;
@@ -32,3 +34,5 @@ void writeJsonString(OutputBuffer& out, const char* bytes, uint32_t count);
 // A key as a JSON string: as writeJsonString, but a key that starts with '@'
 // gets one more '@', so that "@float" can mean a typed float alone.
 void writeJsonKey(OutputBuffer& out, const char* bytes, uint32_t count);
+
+}  // namespace halvane

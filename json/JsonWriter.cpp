@@ -3,9 +3,11 @@
 #include <charconv>
 #include <memory>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "halvane/Replay.h"
 #include "json/JsonText.h"
+
+namespace halvane {
 
 namespace {
 
@@ -99,3 +101,5 @@ void JsonWriter::refuseType(std::string_view key, uint32_t type) {
     throw new QuorException(nullptr, u"Cannot write JSON: the entry at %s has type code %lu, which JSON cannot hold",
                             shown, type);
 }
+
+}  // namespace halvane

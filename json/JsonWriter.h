@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/IFile.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/IFile.h"
 #include "json/JsonText.h"
 #include "convert/OutputBuffer.h"
+
+namespace halvane {
 
 class JsonWriter {
 public:
@@ -34,3 +36,5 @@ private:
     void writeIndent();
     [[noreturn]] void refuseType(std::string_view key, uint32_t type);
 };
+
+}  // namespace halvane

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <memory>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 #include "halvane/Error.h"
 #include "python/Values.h"
+
+namespace halvane {
 
 namespace py = pybind11;
 
@@ -61,3 +63,5 @@ void writeWholeFile(py::handle path, const std::string& bytes) {
         raiseFileError(error, name, failed->message);
     }
 }
+
+}  // namespace halvane

@@ -9,9 +9,13 @@
 
 #include <string>
 
+namespace halvane {
+
 // The bytes of a bytes-like object, or of a str as textFromPython encodes it
 // when `acceptStr`; anything else is a TypeError.
 std::string bytesArgument(pybind11::handle data, bool acceptStr);
 
 std::string readWholeFile(pybind11::handle path);
 void writeWholeFile(pybind11::handle path, const std::string& bytes);
+
+}  // namespace halvane

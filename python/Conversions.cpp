@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/UcsFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/UcsFile.h"
 #include "python/Bytes.h"
 #include "python/Instances.h"
 #include "python/Table.h"
@@ -11,6 +11,8 @@
 #include "python/TreeWrite.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
+
+namespace halvane {
 
 namespace py = pybind11;
 
@@ -87,3 +89,5 @@ void bindConversions(py::module_& module) {
     module.def("from_text", &fromText, py::arg("text"), py::kw_only(), py::arg("exact") = false,
                "The tree of text (bytes, or a str encoded as UTF-8), read as the tool reads it.");
 }
+
+}  // namespace halvane

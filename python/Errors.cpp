@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "halvane/Error.h"
+
+namespace halvane {
 
 namespace py = pybind11;
 
@@ -41,3 +43,5 @@ void bindErrors(py::module_& module) {
             raiseError(*owned);
     });
 }
+
+}  // namespace halvane

@@ -10,6 +10,8 @@
 #include <typeinfo>
 #include <utility>
 
+namespace halvane {
+
 // The Python type of T, looked up once: the collector asks for it at every
 // table it visits. Called only once the module has bound T.
 template <class T>
@@ -47,3 +49,5 @@ auto method(Result (*function)(T&, Args...)) {
         return function(initialised<Value>(self), std::forward<Args>(args)...);
     };
 }
+
+}  // namespace halvane

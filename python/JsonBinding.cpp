@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "attrlib/MemoryFile.h"
+#include "halvane/MemoryFile.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
 #include "python/Bytes.h"
@@ -14,6 +14,8 @@
 #include "python/TreeRead.h"
 #include "python/TreeWrite.h"
 #include "python/Values.h"
+
+namespace halvane {
 
 namespace py = pybind11;
 
@@ -119,3 +121,5 @@ void bindJson(py::module_& module) {
                "For json.dump(s)'s `default`: a Table as an object of its entries, with the tool's mapping of "
                "floats and keys; a Float32 as a float. Anything else is a TypeError, as json expects.");
 }
+
+}  // namespace halvane

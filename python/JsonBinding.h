@@ -3,4 +3,8 @@
 
 #include <pybind11/pybind11.h>
 
+namespace halvane {
+
 void bindJson(pybind11::module_& module);
+
+}  // namespace halvane

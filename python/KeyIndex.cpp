@@ -6,6 +6,8 @@
 
 #include "python/Table.h"
 
+namespace halvane {
+
 namespace {
 
 // Enough slots to hold `keys` keys at most half full.
@@ -43,3 +45,5 @@ size_t KeyIndex::find(const std::vector<Entry>& entries, std::string_view key) c
     size_t position = slots_[slotOf(entries, key)];
     return position == 0 ? entries.size() : position - 1;
 }
+
+}  // namespace halvane

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace halvane {
+
 struct Entry;
 
 class KeyIndex {
@@ -27,3 +29,5 @@ private:
     size_t slotOf(const std::vector<Entry>& entries, std::string_view key) const;
     void grow(const std::vector<Entry>& entries);
 };
+
+}  // namespace halvane

@@ -7,6 +7,8 @@
 #include "python/TableBinding.h"
 #include "python/UcsBinding.h"
 
+using namespace halvane;
+
 PYBIND11_MODULE(halvane, module) {
     module.doc() = "Attribute files: RBF, the text form and JSON, as the halvane tool converts them.";
     bindErrors(module);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace halvane {
+
 namespace {
 
 // Below this size a scan is as quick as hashing the key, and a table loaded
@@ -47,3 +49,5 @@ std::vector<Entry> Table::clear() {
     index_.reset();
     return std::move(entries_);
 }
+
+}  // namespace halvane

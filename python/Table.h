@@ -14,6 +14,8 @@
 
 #include "python/KeyIndex.h"
 
+namespace halvane {
+
 // A float as its IEEE-754 binary32 bits.
 struct Float32 {
     uint32_t bits = 0;
@@ -56,3 +58,5 @@ private:
     std::vector<Entry> entries_;
     std::unique_ptr<KeyIndex> index_;  // made at the first lookup in a large table
 };
+
+}  // namespace halvane

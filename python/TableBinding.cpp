@@ -9,6 +9,8 @@
 #include "python/TableType.h"
 #include "python/Values.h"
 
+namespace halvane {
+
 namespace py = pybind11;
 
 namespace {
@@ -174,3 +176,5 @@ void bindFloat32(py::module_& module) {
                  return std::string("Float32.from_bits(") + bits + ")";
              }));
 }
+
+}  // namespace halvane

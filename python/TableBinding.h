@@ -3,5 +3,9 @@
 
 #include <pybind11/pybind11.h>
 
+namespace halvane {
+
 void bindTable(pybind11::module_& module);
 void bindFloat32(pybind11::module_& module);
+
+}  // namespace halvane

@@ -5,6 +5,8 @@
 #include "python/Instances.h"
 #include "python/Table.h"
 
+namespace halvane {
+
 namespace {
 
 int traverseTable(PyObject* self, visitproc visit, void* arg) {
@@ -63,3 +65,5 @@ void setUpTableType(PyHeapTypeObject* heapType) {
     type->tp_clear = clearTable;
     type->tp_dealloc = deallocTable;
 }
+
+}  // namespace halvane

@@ -5,6 +5,8 @@
 
 #include <pybind11/pybind11.h>
 
+namespace halvane {
+
 // Tables can hold each other in a cycle (a table inside itself), which only
 // the cyclic collector can free, so the type is tracked by it: it visits and
 // clears the tables an entry holds. Freeing a table frees its nested tables
@@ -25,3 +27,5 @@ void untrackReadTable(PyObject* table);
 void trackAfterAdding(PyObject* parent, PyObject* child);
 // For a new table, tracked from birth, with `child` among its entries.
 void trackBelowNew(PyObject* child);
+
+}  // namespace halvane

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "convert/ConverterRecords.h"
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfAttributeFile.h"
 #include "halvane/Replay.h"
 #include "python/Table.h"
 #include "python/TableType.h"
+
+namespace halvane {
 
 namespace py = pybind11;
 
@@ -91,3 +93,5 @@ py::object readRbf(const std::string& bytes, bool sort) {
     std::unique_ptr<IAttributeTable> root(rbf.getRootTable());
     return TreeReader(bytes.size()).readTable(root.get());
 }
+
+}  // namespace halvane

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace halvane {
+
 // A file stores a table, and a data item with its string, once for all who
 // name it, while the tree gives each its own copy: a few bytes can stand for
 // a tree far larger than memory. So the tree is measured as it is built:
@@ -22,3 +24,5 @@ inline constexpr uint64_t kPythonEntriesBase = uint64_t(1) << 20;
 // (by key bytes, as the tool's text). Load errors, and a tree past the bound
 // above, arrive wrapped in "Cannot load input RBF", as from the tool.
 pybind11::object readRbf(const std::string& rbf, bool sort);
+
+}  // namespace halvane

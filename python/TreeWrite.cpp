@@ -2,9 +2,11 @@
 
 #include <bit>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
 #include "python/Instances.h"
+
+namespace halvane {
 
 namespace {
 
@@ -45,3 +47,5 @@ std::string writeRbf(const Table& root, const RbfWriteSettings& settings) {
     writer.write(file);
     return file.written();
 }
+
+}  // namespace halvane

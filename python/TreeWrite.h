@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/RbfWriter.h"
 #include "python/Table.h"
+
+namespace halvane {
 
 // The whole tree as builder calls, `root` becoming the pending root value.
 void replayTree(const Table& root, IAttributeBuilder& builder);
@@ -14,3 +16,5 @@ void replayTree(const Table& root, IAttributeBuilder& builder);
 // The RBF file's bytes. Throws a QuorException* when the writer refuses the
 // tree (nesting past its limit, as a table holding itself does).
 std::string writeRbf(const Table& root, const RbfWriteSettings& settings);
+
+}  // namespace halvane

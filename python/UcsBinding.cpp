@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "attrlib/QuorString.h"
-#include "attrlib/UcsFile.h"
+#include "halvane/QuorString.h"
+#include "halvane/UcsFile.h"
 #include "python/Bytes.h"
 #include "python/Instances.h"
+
+namespace halvane {
 
 namespace py = pybind11;
 
@@ -50,3 +52,5 @@ void bindUcsFile(py::module_& module) {
              }),
              py::arg("number"), py::arg("default") = py::none());
 }
+
+}  // namespace halvane

@@ -4,4 +4,8 @@
 
 #include <pybind11/pybind11.h>
 
+namespace halvane {
+
 void bindUcsFile(pybind11::module_& module);
+
+}  // namespace halvane

@@ -7,6 +7,8 @@
 
 #include "python/Instances.h"
 
+namespace halvane {
+
 namespace py = pybind11;
 
 std::string textFromPython(py::handle text) {
@@ -67,3 +69,5 @@ py::object valueToPython(const Value& value) {
         default: return py::int_(std::get<4>(value));
     }
 }
+
+}  // namespace halvane

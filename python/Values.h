@@ -8,6 +8,8 @@
 
 #include "python/Table.h"
 
+namespace halvane {
+
 // Keys and strings are bytes in a file and str in Python: a str's bytes are
 // its UTF-8 encoding, with surrogate escapes (U+DC80 to U+DCFF) standing for
 // the bytes that are not UTF-8, so every key and string read writes back
@@ -27,3 +29,5 @@ pybind11::object valueToPython(const Value& value);
 
 Float32 nearestFloat32(double value);
 double widen(Float32 value);
+
+}  // namespace halvane

@@ -7,6 +7,8 @@
 #include "tool/OutputNames.h"
 #include "tool/Usage.h"
 
+using namespace halvane;
+
 namespace {
 
 struct Parsed {

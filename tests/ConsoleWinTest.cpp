@@ -11,6 +11,8 @@
 
 #include "tool/Console.h"
 
+using namespace halvane;
+
 namespace {
 
 TEST(ConsoleWin, AConsoleShowsEveryCharacter) {

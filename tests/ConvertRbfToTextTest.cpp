@@ -2,10 +2,12 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
+#include "halvane/MemoryFile.h"
 #include "tests/RbfFixture.h"
 #include "tests/support/FakeFile.h"
 #include "textout/ConvertRbfToText.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "tests/TextInSupport.h"
+
+using namespace halvane;
 
 namespace {
 

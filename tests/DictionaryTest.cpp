@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "attrlib/RgdDictionary.h"
+#include "halvane/RgdDictionary.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/IFile.h"
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/WholeFile.h"
+#include "halvane/IFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/WholeFile.h"
 #include "tests/TempDir.h"
 #include "tests/support/FakeFile.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+using namespace halvane;
+
 namespace {
 
 // A chain of two records as a library call throws it.

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/MemoryFile.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/MemoryFile.h"
 #include "textin/TextAttributeReader.h"
 #include "convert/FloatText.h"
+
+using namespace halvane;
 
 namespace {
 

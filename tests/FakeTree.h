@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RgdDictionary.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/QuorException.h"
+#include "halvane/RgdDictionary.h"
+
+namespace halvane {
 
 struct FakeNode {
     std::string key;
@@ -107,3 +109,5 @@ inline IAttributeValue* FakeTable::getChild(uint32_t index) {
         throw new QuorException(u"fake", 3, QuorString(u"getChild failed"), nullptr);
     return new FakeValue(node_.children.at(index), state_);
 }
+
+}  // namespace halvane

@@ -15,6 +15,8 @@
 #include "tests/RbfFixture.h"
 #include "tests/RunTool.h"
 
+namespace halvane {
+
 class ToolFolder : public testing::Test {
 protected:
     void SetUp() override {
@@ -67,3 +69,5 @@ inline std::string unitRbf() {
 inline const std::string kUnitText =
     "-- Made by Halvane\r\n{\r\n| flag: true;\r\n| name: \"text\";\r\n| sub: {\r\n| | x: 5;\r\n| | y: 1.5f;\r\n| "
     "};\r\n};\r\n";
+
+}  // namespace halvane

@@ -17,6 +17,8 @@
 
 #include "tests/FaultSupport.h"
 
+using namespace halvane;
+
 namespace fs = std::filesystem;
 
 namespace {

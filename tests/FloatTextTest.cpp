@@ -10,6 +10,8 @@
 
 #include "convert/FloatText.h"
 
+using namespace halvane;
+
 namespace {
 
 std::string text(float v) {

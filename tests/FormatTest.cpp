@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/QuorFormat.h"
+#include "halvane/QuorException.h"
+#include "halvane/QuorFormat.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <random>
 #include <string>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "tests/support/FakeFile.h"
 #include "textin/InputBuffer.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 #include "tests/JsonSupport.h"
 #include "tests/RbfWriterSupport.h"
 #include "tests/TempDir.h"
 #include "tests/TextInSupport.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "tests/TextInSupport.h"
 #include "tests/support/TextCorpus.h"
 
+using namespace halvane;
+
 namespace {
 
 // A tree with a single entry `k` holding `bits` as a float.

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/RbfLimits.h"
+#include "halvane/RbfLimits.h"
 #include "tests/JsonSupport.h"
 #include "tests/TextInSupport.h"
 #include "tests/ThrownMessage.h"
 #include "tests/support/RbfBytes.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfWriter.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
+
+namespace halvane {
 
 inline std::string rbfToJson(const std::string& rbf, const JsonWriterSettings& settings = {}) {
     MemoryFile input(rbf), output;
@@ -103,3 +105,5 @@ struct RandomTree {
         return rbfOfRoot(writer, [&] { table(0); });
     }
 };
+
+}  // namespace halvane

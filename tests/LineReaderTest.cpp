@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "tests/support/FakeFile.h"
 #include "tool/LineReader.h"
 #include "tool/ListedNames.h"
+
+using namespace halvane;
 
 namespace {
 

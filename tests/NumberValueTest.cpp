@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "tests/TextInSupport.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "tests/support/FakeFile.h"
 #include "convert/OutputBuffer.h"
 
+using namespace halvane;
+
 namespace {
 
 // Whether `p` points into `bytes`: a write from there went straight from the

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 #include "tests/ThrownMessage.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/FakeTree.h"
+
+namespace halvane {
 
 inline void feedRbfValue(RbfWriter& writer, const FakeNode& node) {
     switch (node.type) {
@@ -34,3 +36,5 @@ inline std::string buildRbf(const FakeNode& root) {
     writer.writeToFile(&out, false);
     return out.written();
 }
+
+}  // namespace halvane

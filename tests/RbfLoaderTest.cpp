@@ -7,16 +7,18 @@
 #include <memory>
 #include <random>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfFormat.h"
-#include "attrlib/RbfLimits.h"
-#include "attrlib/RgdDictionary.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfFormat.h"
+#include "halvane/RbfLimits.h"
+#include "halvane/RgdDictionary.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"
 #include "tests/support/FakeFile.h"
 #include "tests/support/RbfBytes.h"
+
+using namespace halvane;
 
 namespace {
 

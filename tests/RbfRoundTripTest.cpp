@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/IFile.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/IFile.h"
+#include "halvane/RbfLimits.h"
 #include "tests/RbfTreeModel.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -13,14 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "attrlib/RbfWriter.h"
-#include "attrlib/RgdDictionary.h"
+#include "halvane/RbfWriter.h"
+#include "halvane/RgdDictionary.h"
+
+namespace halvane {
 
 namespace rbfmodel {
 
@@ -219,3 +221,5 @@ inline Table load(const std::string& bytes, bool sort, bool* canonical = nullptr
 }
 
 }  // namespace rbfmodel
+
+}  // namespace halvane

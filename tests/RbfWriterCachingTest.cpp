@@ -6,8 +6,10 @@
 #include <set>
 #include <string>
 
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "tests/RbfWriterSupport.h"
+
+using namespace halvane;
 
 namespace {
 

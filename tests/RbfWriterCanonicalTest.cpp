@@ -3,6 +3,8 @@
 #include "tests/RbfWriterSupport.h"
 #include "tests/RecordingBuilder.h"
 
+using namespace halvane;
+
 namespace {
 
 using rbftest::parse;

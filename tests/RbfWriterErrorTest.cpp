@@ -2,10 +2,12 @@
 
 #include <functional>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfLimits.h"
 #include "tests/RbfWriterSupport.h"
+
+using namespace halvane;
 
 namespace {
 

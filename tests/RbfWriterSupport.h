@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
 
 namespace rbftest {
 
@@ -173,3 +175,5 @@ inline Parsed parse(std::string_view b) {
 }
 
 }  // namespace rbftest
+
+}  // namespace halvane

@@ -5,6 +5,8 @@
 #include "tests/RbfWriterSupport.h"
 #include "tests/support/FakeFile.h"
 
+using namespace halvane;
+
 namespace {
 
 using rbftest::compact;

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
 #include "tests/RecordingBuilder.h"
 #include "textin/TextAttributeReader.h"
+
+using namespace halvane;
 
 namespace {
 

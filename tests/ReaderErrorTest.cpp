@@ -4,14 +4,16 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/QuorFormat.h"
-#include "attrlib/RbfLimits.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/QuorFormat.h"
+#include "halvane/RbfLimits.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textin/TextAttributeReader.h"
+
+using namespace halvane;
 
 namespace {
 

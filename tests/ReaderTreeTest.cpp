@@ -3,11 +3,13 @@
 
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
 #include "tests/TextInSupport.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "attrlib/IAttributeBuilder.h"
+#include "halvane/IAttributeBuilder.h"
+
+namespace halvane {
 
 class RecordingBuilder : public IAttributeBuilder {
 public:
@@ -42,3 +44,5 @@ private:
 
     uint32_t tablesClosed_ = 0;
 };
+
+}  // namespace halvane

@@ -12,9 +12,11 @@
 #include <set>
 #include <string>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 #include "tests/TempDir.h"
+
+using namespace halvane;
 
 namespace {
 

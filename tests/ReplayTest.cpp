@@ -6,13 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfAttributeFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfWriter.h"
 #include "tests/support/RbfBytes.h"
 #include "tests/RecordingBuilder.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "attrlib/IAttributeTable.h"
+#include "halvane/IAttributeTable.h"
 #include "tests/FaultSupport.h"
 #include "tests/support/RbfBytes.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -14,6 +14,8 @@
 
 #include "tests/FaultSupport.h"
 
+using namespace halvane;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace halvane {
+
 struct ToolRun {
     int64_t status = -1;  // the exit status as the system reports it; -1 when the run failed
     std::string out;
@@ -28,3 +30,5 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
 // bits on POSIX (-10 is 246), the whole 32-bit code on Windows (-10 is
 // 0xFFFFFFF6).
 int64_t reportedStatus(int code);
+
+}  // namespace halvane

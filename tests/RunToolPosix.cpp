@@ -5,6 +5,8 @@
 
 #include "tests/RunTool.h"
 
+namespace halvane {
+
 namespace {
 // The user a run as root drops to (nobody).
 constexpr uid_t kUnprivilegedId = 65534;
@@ -46,3 +48,5 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
 }
 
 int64_t reportedStatus(int code) { return code & 0xFF; }
+
+}  // namespace halvane

@@ -1,9 +1,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "attrlib/QuorString.h"
-#include "attrlib/Win32Text.h"
+#include "halvane/QuorString.h"
+#include "halvane/Win32Text.h"
 #include "tests/RunTool.h"
+
+namespace halvane {
 
 namespace {
 
@@ -75,3 +77,5 @@ ToolRun runTool(const std::filesystem::path& dir, const std::vector<std::string>
 }
 
 int64_t reportedStatus(int code) { return static_cast<uint32_t>(code); }
+
+}  // namespace halvane

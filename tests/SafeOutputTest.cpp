@@ -24,6 +24,8 @@
 #include "tests/FaultSupport.h"
 #include "tests/support/RbfBytes.h"
 
+using namespace halvane;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "tests/RunTool.h"
 #include "tests/TempDir.h"
 
+using namespace halvane;
+
 namespace fs = std::filesystem;
 
 namespace {

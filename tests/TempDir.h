@@ -5,6 +5,8 @@
 #include <random>
 #include <string>
 
+namespace halvane {
+
 inline std::filesystem::path makeTempDir(const std::string& prefix) {
     std::random_device seed;
     std::mt19937_64 random(seed());
@@ -14,3 +16,5 @@ inline std::filesystem::path makeTempDir(const std::string& prefix) {
         if (std::filesystem::create_directory(dir)) return dir;
     }
 }
+
+}  // namespace halvane

@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "attrlib/UcsFile.h"
+#include "halvane/UcsFile.h"
 #include "tests/FakeTree.h"
 #include "tests/ThrownMessage.h"
 #include "tests/support/FakeFile.h"
 #include "textout/TextAttributeWriter.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -2,10 +2,12 @@
 
 #include <memory>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfAttributeFile.h"
 #include "tests/TreeDump.h"
+
+namespace halvane {
 
 std::string textToRbf(std::string_view text, const ToRbfSettings& settings, RbfStatistics* stats) {
     MemoryFile input(text), output;
@@ -36,3 +38,5 @@ std::string describeConverted(const std::function<std::string()>& convert) {
 std::string describeText(std::string_view text) {
     return describeConverted([&] { return textToRbf(text); });
 }
+
+}  // namespace halvane

@@ -8,6 +8,8 @@
 
 #include "textin/ConvertTextToRbf.h"
 
+namespace halvane {
+
 // Converts `text` to RBF with `settings`. Returns the RBF bytes (and the
 // statistics); a QuorException* passes up.
 std::string textToRbf(std::string_view text, const ToRbfSettings& settings = {}, RbfStatistics* stats = nullptr);
@@ -22,3 +24,5 @@ std::string describeConverted(const std::function<std::string()>& convert);
 
 // describeConverted of textToRbf(text).
 std::string describeText(std::string_view text);
+
+}  // namespace halvane

@@ -6,12 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
-#include "attrlib/RbfWriter.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 #include "tests/TextInSupport.h"
 #include "tests/support/TextCorpus.h"
 #include "textout/ConvertRbfToText.h"
+
+using namespace halvane;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
+
+namespace halvane {
 
 // The message of the QuorException* that `action` throws, or "" if none.
 inline std::string thrownMessage(const std::function<void()>& action) {
@@ -18,3 +20,5 @@ inline std::string thrownMessage(const std::function<void()>& action) {
     }
     return "";
 }
+
+}  // namespace halvane

@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/IAttributeTable.h"
+#include "halvane/IAttributeTable.h"
 #include "halvane/Replay.h"
+
+namespace halvane {
 
 inline void dumpTree(IAttributeTable& table, std::string& out);
 
@@ -54,3 +56,5 @@ inline std::string dumpTree(IAttributeTable& table) {
     dumpTree(table, out);
     return out;
 }
+
+}  // namespace halvane

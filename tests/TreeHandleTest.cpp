@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/MemoryFile.h"
+#include "halvane/MemoryFile.h"
 #include "tests/support/RbfBytes.h"
+
+using namespace halvane;
 
 namespace {
 

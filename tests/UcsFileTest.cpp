@@ -6,9 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/UcsFile.h"
-#include "attrlib/Utf.h"
+#include "halvane/QuorException.h"
+#include "halvane/UcsFile.h"
+#include "halvane/Utf.h"
+
+using namespace halvane;
 
 namespace {
 

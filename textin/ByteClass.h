@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/KeyBytes.h"
+#include "halvane/KeyBytes.h"
+
+namespace halvane {
 
 enum class ByteClass : uint8_t {
     Invalid,     // refused everywhere
@@ -70,3 +72,5 @@ static_assert([] {
     }
     return true;
 }());
+
+}  // namespace halvane

@@ -2,8 +2,10 @@
 
 #include <memory>
 
-#include "attrlib/RbfWriter.h"
+#include "halvane/RbfWriter.h"
 #include "textin/TextAttributeReader.h"
+
+namespace halvane {
 
 RbfStatistics convertTextToRbf(IFile* input, IFile* output, const ToRbfSettings& settings) {
     // Declared in the order of making, so that an exception releases the
@@ -18,3 +20,5 @@ RbfStatistics convertTextToRbf(IFile* input, IFile* output, const ToRbfSettings&
 
     return statisticsOf(*writer);
 }
+
+}  // namespace halvane

@@ -4,9 +4,13 @@
 // may run on several threads at once.
 #pragma once
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "convert/ToRbfSettings.h"
+
+namespace halvane {
 
 // The statistics are those of the tree as read, before any rewrite into the
 // canonical layout.
 RbfStatistics convertTextToRbf(IFile* input, IFile* output, const ToRbfSettings& settings = {});
+
+}  // namespace halvane

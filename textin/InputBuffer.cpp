@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+namespace halvane {
+
 InputBuffer::InputBuffer(IFile* file, int32_t maxCapacity)
     : file_(file),
       bytes_(new char[kInputBufferStartCapacity]),
@@ -41,3 +43,5 @@ void InputBuffer::grow() {
     bytes_.reset(bigger);
     capacity_ = doubled;
 }
+
+}  // namespace halvane

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "attrlib/IFile.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/IFile.h"
+#include "halvane/RbfLimits.h"
+
+namespace halvane {
 
 // Largest array the buffer will grow to, the token bound of RbfLimits.h.
 // Reaching it is reported (as InputBufferFull) instead of exhausting memory.
@@ -79,3 +81,5 @@ private:
     int32_t cursor_ = 0;
     int32_t available_ = 0;
 };
+
+}  // namespace halvane

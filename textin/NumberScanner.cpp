@@ -3,8 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "attrlib/DecimalFloat.h"
-#include "attrlib/KeyBytes.h"
+#include "halvane/DecimalFloat.h"
+#include "halvane/KeyBytes.h"
+
+namespace halvane {
 
 namespace {
 
@@ -172,3 +174,5 @@ ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
     if (isFloat) return floatToken(j, exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
     return integerToken(j, integerValue(input, n));
 }
+
+}  // namespace halvane

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace halvane {
+
 enum class TokenKind : uint8_t { Integer, Float, String, Error };
 
 struct ScannedToken {
@@ -22,3 +24,5 @@ struct ScannedToken {
     };
 };
 static_assert(sizeof(ScannedToken) <= 16);
+
+}  // namespace halvane

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace halvane {
+
 ScannedToken scanString(InputBuffer& input) {
     int32_t length = 0;
     for (;;) {
@@ -24,3 +26,5 @@ ScannedToken scanString(InputBuffer& input) {
     token.text = input.data();
     return token;
 }
+
+}  // namespace halvane

@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "convert/ConverterRecords.h"
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfLimits.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfLimits.h"
 #include "textin/ByteClass.h"
 #include "textin/NumberScanner.h"
 #include "textin/StringScanner.h"
+
+namespace halvane {
 
 namespace {
 
@@ -341,3 +343,5 @@ void TextAttributeReader::endStatement() {
     }
     skipLayout();
 }
+
+}  // namespace halvane

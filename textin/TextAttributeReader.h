@@ -20,9 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "textin/InputBuffer.h"
 #include "textin/ScannedToken.h"
+
+namespace halvane {
 
 class IAttributeBuilder;
 
@@ -87,3 +89,5 @@ private:
     eReaderState state_ = ExpectValue;
     std::string quotedKey_;  // a quoted key's bytes when it held doubled quotes
 };
+
+}  // namespace halvane

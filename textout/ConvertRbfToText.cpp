@@ -5,6 +5,8 @@
 #include "convert/ConverterRecords.h"
 #include "textout/TextAttributeWriter.h"
 
+namespace halvane {
+
 // Locals are destroyed in reverse order on every path: the root table, then
 // the writer (guide, then a flush whose error is discarded), then the file.
 void convertRbfToText(IFile* input, IFile* output, const TextWriterSettings& settings) {
@@ -18,3 +20,5 @@ void convertRbfToText(IFile* input, IFile* output, const TextWriterSettings& set
     // Success: the last of the text must reach the file or fail the run.
     writer.finish();
 }
+
+}  // namespace halvane

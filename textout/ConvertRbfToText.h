@@ -4,7 +4,11 @@
 // may run on several threads at once (the UCS table is only read).
 #pragma once
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "textout/TextWriterSettings.h"
 
+namespace halvane {
+
 void convertRbfToText(IFile* input, IFile* output, const TextWriterSettings& settings = {});
+
+}  // namespace halvane

@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cstring>
 
-#include "attrlib/KeyBytes.h"
-#include "attrlib/UcsFile.h"
+#include "halvane/KeyBytes.h"
+#include "halvane/UcsFile.h"
 #include "halvane/Replay.h"
 #include "convert/FloatText.h"
+
+namespace halvane {
 
 TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
     : out_(output), settings_(settings) {
@@ -128,3 +130,5 @@ void TextAttributeWriter::writeInteger(int32_t x) {
     }
     out_.writeLiteral("\r\n");
 }
+
+}  // namespace halvane

@@ -8,10 +8,12 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/IFile.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/IFile.h"
 #include "convert/OutputBuffer.h"
 #include "textout/TextWriterSettings.h"
+
+namespace halvane {
 
 class TextAttributeWriter {
 public:
@@ -52,3 +54,5 @@ private:
     const char* checkedKeys_[kKeyCacheSize] = {};
     bool bareKeys_[kKeyCacheSize] = {};
 };
+
+}  // namespace halvane

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace halvane {
+
 class UcsFile;
 
 struct TextWriterSettings {
@@ -12,3 +14,5 @@ struct TextWriterSettings {
     int32_t ucsThreshold = 100;  // only integers from here up are looked up
     bool exactFloats = false;    // shortest text that reads back to the same bits
 };
+
+}  // namespace halvane

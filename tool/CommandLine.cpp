@@ -3,6 +3,8 @@
 #include "tool/Console.h"
 #include "tool/ExitCodes.h"
 
+namespace halvane {
+
 namespace {
 
 // Switches without a value; false for a letter that is not one of them.
@@ -116,3 +118,5 @@ int parseCommandLine(int argc, const char16_t* const* argv, ConverterOptions& op
     }
     return 0;
 }
+
+}  // namespace halvane

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 
-#include "attrlib/QuorFormat.h"
+#include "halvane/QuorFormat.h"
 #include "tool/ConverterOptions.h"
+
+namespace halvane {
 
 void consoleWrite(std::FILE* stream, const QuorString& text);
 
@@ -40,3 +42,5 @@ template <class... Args>
 void errorPrint(QuorFormatFor<Args...> format, const Args&... args) {
     consoleWrite(stderr, QuorFormat<Args...>(format, args...));
 }
+
+}  // namespace halvane

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+namespace halvane {
+
 bool consoleIsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 void consoleWrite(std::FILE* stream, const QuorString& text) {
@@ -12,3 +14,5 @@ void consoleWrite(std::FILE* stream, const QuorString& text) {
     // one terminal or one file.
     std::fflush(stream);
 }
+
+}  // namespace halvane

@@ -9,6 +9,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+namespace halvane {
+
 namespace {
 
 HANDLE streamHandle(std::FILE* stream) {
@@ -58,3 +60,5 @@ void consoleWrite(std::FILE* stream, const QuorString& text) {
     else
         writeBytes(h, text);
 }
+
+}  // namespace halvane

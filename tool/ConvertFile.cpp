@@ -4,9 +4,9 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorException.h"
-#include "attrlib/RbfFormat.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/RbfFormat.h"
 #include "halvane/Error.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
@@ -16,6 +16,8 @@
 #include "tool/OutputNames.h"
 #include "tool/PeekedFile.h"
 #include "tool/SameFile.h"
+
+namespace halvane {
 
 namespace {
 
@@ -185,3 +187,5 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
     output->close();
     return true;
 }
+
+}  // namespace halvane

@@ -4,11 +4,13 @@
 
 #include <memory>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorString.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorString.h"
 #include "convert/ToRbfSettings.h"
 #include "tool/ConverterOptions.h"
 #include "tool/OutputNames.h"
+
+namespace halvane {
 
 // "-", which names standard input as an input and standard output as an
 // output.
@@ -43,3 +45,5 @@ void convertOpened(Direction direction, IFile* input, IFile* output, const Conve
                    RbfStatistics& stats);
 // The statistics of a conversion to RBF, when verbose.
 void printStatistics(const RbfStatistics& stats);
+
+}  // namespace halvane

@@ -1,5 +1,7 @@
 #include "tool/ConverterOptions.h"
 
+namespace halvane {
+
 ConverterOptions gConverterOptions;
 
 TextWriterSettings textWriterSettings(const ConverterOptions& options) {
@@ -20,3 +22,5 @@ ToRbfSettings toRbfSettings(const ConverterOptions& options) {
     settings.escapeQuotedControls = options.errorsToTerminal;
     return settings;
 }
+
+}  // namespace halvane

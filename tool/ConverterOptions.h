@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/TextWriterSettings.h"
+
+namespace halvane {
 
 class UcsFile;
 
@@ -38,3 +40,5 @@ extern ConverterOptions gConverterOptions;
 // What each converter takes from the record.
 TextWriterSettings textWriterSettings(const ConverterOptions& options);
 ToRbfSettings toRbfSettings(const ConverterOptions& options);
+
+}  // namespace halvane

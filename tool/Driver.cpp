@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/UcsFile.h"
+#include "halvane/QuorException.h"
+#include "halvane/UcsFile.h"
 #include "tool/CommandLine.h"
 #include "tool/Console.h"
 #include "tool/ConvertFile.h"
@@ -12,6 +12,8 @@
 #include "tool/ListMode.h"
 #include "tool/SameFile.h"
 #include "tool/Usage.h"
+
+namespace halvane {
 
 namespace {
 
@@ -76,3 +78,5 @@ int halvaneMain(int argc, const char16_t* const* argv) {
     consolePrint(u"Done\n");
     return eExitSuccess;
 }
+
+}  // namespace halvane

@@ -2,4 +2,8 @@
 // conversion(s), the fatal report and the exit code (see ExitCodes.h).
 #pragma once
 
+namespace halvane {
+
 int halvaneMain(int argc, const char16_t* const* argv);
+
+}  // namespace halvane

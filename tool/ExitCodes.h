@@ -2,6 +2,8 @@
 // 255 and -10 is 246; Windows keeps all 32 bits, so -10 is 0xFFFFFFF6.
 #pragma once
 
+namespace halvane {
+
 enum eExitCode : int {
     eExitSuccess = 0,         // every conversion succeeded
     eExitUnknownSwitch = -1,  // unrecognised switch
@@ -11,3 +13,5 @@ enum eExitCode : int {
     eExitSameFile = -5,       // input and output name the same file
     eExitFailed = -10,        // a file failed to open, or an error escaped
 };
+
+}  // namespace halvane

@@ -2,6 +2,8 @@
 
 #include "tool/Console.h"
 
+namespace halvane {
+
 void reportFatal(QuorException* e) {
     errorPrint(u"Fatal exception:\n");
     for (QuorException* r = e; r; r = r->previous) {
@@ -10,3 +12,5 @@ void reportFatal(QuorException* e) {
     }
     delete e;
 }
+
+}  // namespace halvane

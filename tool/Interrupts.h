@@ -5,4 +5,8 @@
 // Called once by the entry point, before any other thread starts.
 #pragma once
 
+namespace halvane {
+
 void keepOutputsOnInterrupt();
+
+}  // namespace halvane

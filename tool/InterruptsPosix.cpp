@@ -6,8 +6,10 @@
 
 #include <thread>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "tool/Interrupts.h"
+
+namespace halvane {
 
 namespace {
 
@@ -49,3 +51,5 @@ void keepOutputsOnInterrupt() {
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
     std::thread(waitForEnd, set).detach();
 }
+
+}  // namespace halvane

@@ -3,8 +3,10 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "tool/Interrupts.h"
+
+namespace halvane {
 
 namespace {
 
@@ -23,3 +25,5 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 }  // namespace
 
 void keepOutputsOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
+
+}  // namespace halvane

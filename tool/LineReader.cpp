@@ -1,6 +1,8 @@
 #include "tool/LineReader.h"
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
+
+namespace halvane {
 
 QuorString LineReader::readLine() {
     uint32_t searchFrom = position;
@@ -64,3 +66,5 @@ void LineReader::append(const unsigned char* bytes, size_t count) {
         }
     }
 }
+
+}  // namespace halvane

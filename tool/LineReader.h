@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "attrlib/IFile.h"
-#include "attrlib/QuorString.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 struct LineReader {
     static constexpr uint32_t kReadSize = 1024;
@@ -38,3 +40,5 @@ private:
     // Throws when the line that ends at `end` (its line feed aside) is too long.
     void refuseLongLine(uint32_t end) const;
 };
+
+}  // namespace halvane

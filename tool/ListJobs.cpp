@@ -11,14 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "attrlib/IFile.h"
-#include "attrlib/MemoryFile.h"
-#include "attrlib/QuorException.h"
+#include "halvane/IFile.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/QuorException.h"
 #include "tool/ConvertFile.h"
 #include "tool/ConverterOptions.h"
 #include "tool/ListedNames.h"
 #include "tool/OutputNames.h"
 #include "tool/SameFile.h"
+
+namespace halvane {
 
 namespace {
 
@@ -297,3 +299,5 @@ void runListOnWorkers(LineReader& reader, const ConverterOptions& options, uint3
     }
     commitAll();
 }
+
+}  // namespace halvane

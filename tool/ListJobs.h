@@ -19,6 +19,8 @@
 #include "tool/LineReader.h"
 #include "tool/ListedFile.h"
 
+namespace halvane {
+
 // Files in flight are bounded by count (kInFlightPerJob for each job),
 // and each holds in memory an input of at most its share of
 // kListBudgetBytes, with what it converts to.
@@ -31,3 +33,5 @@ inline constexpr uint64_t kListBudgetBytes = uint64_t(32) << 20;
 // up, the files after it untouched) unless keeping going, when it is
 // reported and counted.
 void runListOnWorkers(LineReader& reader, const ConverterOptions& options, uint32_t jobs, ListTally& tally);
+
+}  // namespace halvane

@@ -4,12 +4,14 @@
 #include <memory>
 #include <thread>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
 #include "tool/Console.h"
 #include "tool/ConvertFile.h"
 #include "tool/ListJobs.h"
 #include "tool/ListedFile.h"
 #include "tool/ListedNames.h"
+
+namespace halvane {
 
 bool runListMode(const ConverterOptions& options) {
     const QuorString& listPath = options.inputPath;
@@ -28,3 +30,5 @@ bool runListMode(const ConverterOptions& options) {
     if (options.keepGoing) consolePrint(u"%li converted, %li failed\n", tally.converted, tally.failed);
     return tally.failed == 0;
 }
+
+}  // namespace halvane

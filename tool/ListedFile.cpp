@@ -1,9 +1,11 @@
 #include "tool/ListedFile.h"
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 #include "tool/Console.h"
 #include "tool/ConvertFile.h"
 #include "tool/FatalReport.h"
+
+namespace halvane {
 
 void echoListedName(const QuorString& name, const ConverterOptions& options) {
     consolePrint(u"%s\n", shownName(name, options.outputToTerminal));
@@ -26,3 +28,5 @@ void convertListedFile(const QuorString& name, const ConverterOptions& options, 
     }
     ++(converted ? tally.converted : tally.failed);
 }
+
+}  // namespace halvane

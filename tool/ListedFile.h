@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "attrlib/QuorException.h"
-#include "attrlib/QuorString.h"
+#include "halvane/QuorException.h"
+#include "halvane/QuorString.h"
 #include "tool/ConverterOptions.h"
+
+namespace halvane {
 
 struct ListTally {
     int64_t converted = 0;
@@ -24,3 +26,5 @@ void convertListedFile(const QuorString& name, const ConverterOptions& options, 
 // Counts a conversion that failed with `e` (owned): reported when keeping
 // going; otherwise thrown on.
 void failListedFile(QuorException* e, const ConverterOptions& options, ListTally& tally);
+
+}  // namespace halvane

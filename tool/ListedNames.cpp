@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "attrlib/Utf.h"
+#include "halvane/Utf.h"
+
+namespace halvane {
 
 QuorString trimmedName(const QuorString& line) {
     QuorString name = line.trimWhitespace();
@@ -37,3 +39,5 @@ bool nextListedName(LineReader& reader, QuorString& name) {
     }
     return false;
 }
+
+}  // namespace halvane

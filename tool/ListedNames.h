@@ -3,8 +3,10 @@
 
 #include <string>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 #include "tool/LineReader.h"
+
+namespace halvane {
 
 // A listed line trimmed, without the double quotes around it when it starts
 // and ends with one and holds no other.
@@ -22,3 +24,5 @@ QuorString nameOfBytes(const std::string& bytes, const QuorString& asRead);
 
 // The next name the list holds, blank lines skipped; false at its end.
 bool nextListedName(LineReader& reader, QuorString& name);
+
+}  // namespace halvane

@@ -1,5 +1,7 @@
 #include "tool/OutputNames.h"
 
+namespace halvane {
+
 namespace {
 
 uint32_t fileNameStart(const QuorString& path) {
@@ -50,3 +52,5 @@ Direction directionOfContent(bool startsAsRbf, bool json) {
     eForm textual = json ? eForm::Json : eForm::Text;
     return startsAsRbf ? Direction{eForm::Rbf, textual} : Direction{textual, eForm::Rbf};
 }
+
+}  // namespace halvane

@@ -3,7 +3,9 @@
 // nothing.
 #pragma once
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 // The folder part of a path, up to its last '/' or '\' ("." when it has
 // none), and the file name after it.
@@ -35,3 +37,5 @@ Direction directionOf(const QuorString& inputPath, const QuorString& outputName)
 // signature) becomes text, or JSON with `json`; anything else is read as
 // text, or as JSON with `json`, and becomes RBF.
 Direction directionOfContent(bool startsAsRbf, bool json);
+
+}  // namespace halvane

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class PeekedFile final : public IFile {
 public:
@@ -40,3 +42,5 @@ private:
     size_t have_ = 0;
     size_t used_ = 0;
 };
+
+}  // namespace halvane

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 // What tells one file from another: the device and inode on POSIX, the
 // volume serial number and file index on Windows.
@@ -27,3 +29,5 @@ inline bool isSameFile(const QuorString& a, const QuorString& b) {
     FileIdentity ia, ib;
     return identifyFile(a, ia) && identifyFile(b, ib) && ia == ib;
 }
+
+}  // namespace halvane

@@ -2,6 +2,8 @@
 
 #include "tool/SameFile.h"
 
+namespace halvane {
+
 std::u16string foldedFileName(const QuorString& name) { return std::u16string(name.view()); }
 
 bool identifyFile(const QuorString& path, FileIdentity& identity) {
@@ -10,3 +12,5 @@ bool identifyFile(const QuorString& path, FileIdentity& identity) {
     identity = {uint64_t(s.st_dev), uint64_t(s.st_ino)};
     return true;
 }
+
+}  // namespace halvane

@@ -5,7 +5,9 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "attrlib/Win32Text.h"
+#include "halvane/Win32Text.h"
+
+namespace halvane {
 
 namespace {
 
@@ -36,3 +38,5 @@ bool identifyFile(const QuorString& path, FileIdentity& identity) {
     identity = {info.dwVolumeSerialNumber, (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     return true;
 }
+
+}  // namespace halvane

@@ -2,6 +2,8 @@
 
 #include "tool/Console.h"
 
+namespace halvane {
+
 QuorString programName(const QuorString& programPath) {
     uint32_t n = programPath.length();
     while (n > 0 && programPath[n - 1] != u'\\' && programPath[n - 1] != u'/') --n;
@@ -47,3 +49,5 @@ void printUsage(const QuorString& programPath) {
 }
 
 void printHelp(const QuorString& programPath) { writeUsageLines(stdout, programPath); }
+
+}  // namespace halvane

@@ -2,7 +2,9 @@
 // standard output on request.
 #pragma once
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 // The program's name as the usage line shows it: `programPath` after its last
 // '\' or '/'.
@@ -10,3 +12,5 @@ QuorString programName(const QuorString& programPath);
 void printUsage(const QuorString& programPath);
 // --help: the same lines without the complaint, to standard output.
 void printHelp(const QuorString& programPath);
+
+}  // namespace halvane

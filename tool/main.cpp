@@ -2,9 +2,11 @@
 // UTF-16, as a wide-character entry point would receive them.
 #include <vector>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
 #include "tool/Driver.h"
 #include "tool/Interrupts.h"
+
+using namespace halvane;
 
 int main(int argc, char** argv) {
     std::vector<QuorString> wide;

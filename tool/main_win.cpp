@@ -4,10 +4,12 @@
 #include <cwchar>
 #include <vector>
 
-#include "attrlib/QuorString.h"
-#include "attrlib/Win32Text.h"
+#include "halvane/QuorString.h"
+#include "halvane/Win32Text.h"
 #include "tool/Driver.h"
 #include "tool/Interrupts.h"
+
+using namespace halvane;
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<QuorString> wide;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
+
+namespace halvane {
 
 void FakeFile::close() {
     if (failClose) throw new QuorException(u"fake", 1, QuorString(u"close failed"), nullptr);
@@ -34,3 +36,5 @@ std::vector<size_t> FakeFile::sizes() const {
     for (const Call& call : calls) out.push_back(call.count);
     return out;
 }
+
+}  // namespace halvane

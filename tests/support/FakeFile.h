@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class FakeFile : public IFile {
 public:
@@ -54,3 +56,5 @@ private:
     std::vector<size_t> chunks_;
     size_t position_ = 0;
 };
+
+}  // namespace halvane

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/IAttributeTable.h"
+#include "halvane/IAttributeTable.h"
+
+namespace halvane {
 
 struct RbfBytes {
     struct Table {
@@ -98,3 +100,5 @@ inline RbfBytes rbfTableChain(uint32_t levels, uint32_t fanOut) {
     b.root = below;
     return b;
 }
+
+}  // namespace halvane

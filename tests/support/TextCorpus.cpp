@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+namespace halvane {
+
 namespace {
 
 const char* const kKeyWords[] = {"name",  "health",   "speed",   "armour",     "cost",           "$ref",
@@ -97,3 +99,5 @@ std::string makeTextCorpus(const TextCorpusOptions& options) {
     g.out += "};\r\n";
     return g.out;
 }
+
+}  // namespace halvane

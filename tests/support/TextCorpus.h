@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace halvane {
+
 struct TextCorpusOptions {
     uint32_t seed = 1;
     size_t minBytes = 64 * 1024;  // entries are added to the root until the text is this long
@@ -16,3 +18,5 @@ struct TextCorpusOptions {
 // quote, floats are quarters written with at most seven digits, keys follow
 // the key rule.
 std::string makeTextCorpus(const TextCorpusOptions& options);
+
+}  // namespace halvane

@@ -3,8 +3,10 @@
 // the canonical layout uncached).
 #pragma once
 
-#include "attrlib/IFile.h"
-#include "attrlib/RbfWriter.h"
+#include "halvane/IFile.h"
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
 
 // Writes the tree `writer` built: as it is, or rewritten into a second
 // writer (default caching) and written canonically.
@@ -18,3 +20,5 @@ inline void writeBuiltTree(RbfWriter& writer, IFile* file, bool canonical) {
     writer.rewriteInAltLayout(&second);
     second.writeToFile(file, true);
 }
+
+}  // namespace halvane

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "attrlib/QuorException.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

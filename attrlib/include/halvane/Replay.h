@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/IAttributeTable.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/IAttributeTable.h"
 
 namespace halvane {
 

@@ -16,10 +16,10 @@
 #include <optional>
 #include <string_view>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/IFile.h"
-#include "attrlib/RbfAttributeFile.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/IFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "halvane/Error.h"
 #include "halvane/Replay.h"
 

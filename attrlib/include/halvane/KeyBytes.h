@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace halvane {
+
 inline constexpr std::array<bool, 256> kKeyStartByte = [] {
     std::array<bool, 256> table{};
     for (size_t b = 0; b < 256; ++b)
@@ -32,3 +34,5 @@ inline constexpr bool isKeyText(const char* bytes, size_t count) {
         if (!isKeyByte(uint8_t(bytes[i]))) return false;
     return true;
 }
+
+}  // namespace halvane

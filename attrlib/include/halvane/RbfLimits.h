@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace halvane {
+
 // Longest key, string or number the text readers take as one token: no real
 // attribute file holds one this long, and a reader that meets one refuses
 // it instead of exhausting memory. Both text forms share it, so what one
@@ -45,3 +47,5 @@ inline constexpr uint64_t kRbfListedPerByte = 256;
 
 // The children the tables of a file of `fileSize` bytes may list together.
 uint64_t rbfListedLimit(uint64_t fileSize);
+
+}  // namespace halvane

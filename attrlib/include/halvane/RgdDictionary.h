@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace halvane {
+
 class RgdDictionary {
 public:
     static RgdDictionary* getSingleton();
@@ -27,3 +29,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace halvane

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "attrlib/QuorFormat.h"
-#include "attrlib/QuorString.h"
+#include "halvane/QuorFormat.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 class QuorException {
 public:
@@ -36,3 +38,5 @@ public:
     QuorException& operator=(const QuorException&) = delete;
     virtual ~QuorException();
 };
+
+}  // namespace halvane

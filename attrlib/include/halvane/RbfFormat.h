@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace halvane {
+
 // The first four bytes of every file: "RBF" and 0x1A.
 inline constexpr unsigned char kRbfSignature[4] = {0x52, 0x42, 0x46, 0x1A};
 inline constexpr uint16_t kRbfVersion = 1;
@@ -48,3 +50,5 @@ enum eAttributeType : uint32_t {
     eAttributeFloat = 3,    // value: the IEEE-754 binary32 bit pattern
     eAttributeInteger = 4,  // value: the two's-complement bit pattern
 };
+
+}  // namespace halvane

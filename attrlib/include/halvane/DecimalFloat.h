@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace halvane {
+
 enum class FloatRange : uint8_t {
     Inside,  // the nearest float, a denormal or a zero of the text
     Above,   // beyond the largest float: an infinity
@@ -22,3 +24,5 @@ struct DecimalFloat {
 // out of range come back infinite or zero, with their sign, and say so. A
 // text whose digits are all zero is a zero with its sign.
 DecimalFloat decimalToFloat(const char* text, const char* end);
+
+}  // namespace halvane

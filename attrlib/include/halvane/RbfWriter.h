@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "attrlib/IAttributeBuilder.h"
-#include "attrlib/IFile.h"
+#include "halvane/IAttributeBuilder.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 // The two layouts of an RBF file. Canonical: each table's entries ordered
 // by key text and tables equal once sorted stored once (flag bit 0), so
@@ -87,3 +89,5 @@ private:
     std::unique_ptr<Impl> impl_;
     RbfLayout layout_ = RbfLayout::Normal;
 };
+
+}  // namespace halvane

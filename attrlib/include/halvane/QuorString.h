@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace halvane {
+
 class QuorString {
 public:
     // Returned by indexOf when the character is absent; also "to the end" for its end argument.
@@ -69,3 +71,5 @@ namespace QuorStrFunctions {
 // Length in UTF-16 units of a NUL-terminated wide text.
 uint32_t len(const char16_t* text);
 }  // namespace QuorStrFunctions
+
+}  // namespace halvane

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "attrlib/IAttributeTable.h"
-#include "attrlib/IFile.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class RbfAttributeFile {
 public:
@@ -35,3 +37,5 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace halvane

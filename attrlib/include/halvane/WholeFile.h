@@ -9,7 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class WholeFile {
 public:
@@ -37,3 +39,5 @@ private:
     size_t size_ = 0;
     bool tooLarge_ = false;
 };
+
+}  // namespace halvane

@@ -16,7 +16,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 enum class QuorArgKind : uint8_t { Wide, Narrow, Long, ULong };
 
@@ -137,3 +139,5 @@ QuorString QuorFormat(QuorFormatFor<Args...> format, const Args&... args) {
     quorFormatInto(out, format.text(), list, sizeof...(Args));
     return out;
 }
+
+}  // namespace halvane

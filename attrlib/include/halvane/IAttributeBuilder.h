@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+namespace halvane {
+
 class IAttributeBuilder {
 public:
     virtual ~IAttributeBuilder() = default;
@@ -35,3 +37,5 @@ public:
     virtual uint32_t popTable() = 0;
     virtual void setTable() = 0;
 };
+
+}  // namespace halvane

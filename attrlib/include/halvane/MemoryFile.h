@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "attrlib/IFile.h"
+#include "halvane/IFile.h"
+
+namespace halvane {
 
 class MemoryFile : public IFile {
 public:
@@ -26,3 +28,5 @@ private:
     size_t position_ = 0;
     std::string output_;
 };
+
+}  // namespace halvane

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "attrlib/RbfFormat.h"  // the type codes, eAttributeType
+#include "halvane/RbfFormat.h"  // the type codes, eAttributeType
+
+namespace halvane {
 
 class IAttributeValue;
 
@@ -43,3 +45,5 @@ public:
     // A pointer into the loaded bytes (no copy, no terminator) and the byte count.
     virtual const char* getValueString(uint32_t& length) = 0;  // slot 12
 };
+
+}  // namespace halvane

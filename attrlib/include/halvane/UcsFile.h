@@ -6,7 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 class UcsFile {
 public:
@@ -32,3 +34,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace halvane

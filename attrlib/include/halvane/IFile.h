@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/QuorString.h"
+#include "halvane/QuorString.h"
+
+namespace halvane {
 
 enum eFileOpenMode {
     eFileOpenRead = 0,   // read an existing file
@@ -57,3 +59,5 @@ IFile* QuorOpenFileNoThrow(const QuorString& path, int mode);
 // replacing output opens or takes its name. Safe from any thread, but not
 // from a signal handler: call it from a thread that waits for the signal.
 void QuorAbandonReplacements();
+
+}  // namespace halvane
