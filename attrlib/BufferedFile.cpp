@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "attrlib/FileBlock.h"
-#include "halvane/IFile.h"
-#include "halvane/QuorException.h"
 #include "attrlib/ReplacingOutput.h"
 #include "attrlib/SystemFile.h"
 #include "halvane/Error.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "halvane/QuorString.h"
 #include "attrlib/SystemReplace.h"
+#include "halvane/QuorString.h"
 
 namespace halvane {
 

@@ -1,7 +1,7 @@
 #include "halvane/RbfAttributeFile.h"
 
-#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

@@ -5,9 +5,9 @@
 // that visits each table once.
 #include <algorithm>
 
+#include "attrlib/RbfImage.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/QuorException.h"
-#include "attrlib/RbfImage.h"
 #include "halvane/RbfLimits.h"
 
 namespace halvane {

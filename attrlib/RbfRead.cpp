@@ -3,10 +3,10 @@
 // size of that claim is allocated.
 #include <cstring>
 
-#include "halvane/IFile.h"
-#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
 #include "attrlib/ReadRest.h"
+#include "halvane/IFile.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

@@ -3,10 +3,10 @@
 #include <bit>
 #include <iterator>
 
-#include "halvane/IAttributeTable.h"
-#include "halvane/QuorException.h"
 #include "attrlib/RbfImage.h"
 #include "attrlib/Recycler.h"
+#include "halvane/IAttributeTable.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

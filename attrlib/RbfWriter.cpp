@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "attrlib/RbfWriterImpl.h"
 #include "halvane/QuorException.h"
 #include "halvane/RbfLimits.h"
-#include "attrlib/RbfWriterImpl.h"
 
 namespace halvane {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "attrlib/Prefetch.h"
-#include "halvane/QuorException.h"
 #include "attrlib/RbfWriterImpl.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

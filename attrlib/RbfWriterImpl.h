@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "attrlib/LargeArray.h"
-#include "halvane/RbfFormat.h"
 #include "attrlib/RbfHashIndex.h"
+#include "halvane/RbfFormat.h"
 #include "halvane/RbfWriter.h"
 
 namespace halvane {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "halvane/IFile.h"
 #include "attrlib/LargeArray.h"
+#include "halvane/IFile.h"
 
 namespace halvane {
 

@@ -20,9 +20,9 @@
 #include <cstdint>
 
 #include "attrlib/FileBlock.h"
-#include "halvane/QuorString.h"
 #include "attrlib/SystemFile.h"
 #include "attrlib/SystemReplace.h"
+#include "halvane/QuorString.h"
 
 namespace halvane {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "attrlib/LargeArray.h"
-#include "halvane/QuorException.h"
 #include "attrlib/RbfHashIndex.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "halvane/QuorString.h"
 #include "attrlib/SystemFile.h"
+#include "halvane/QuorString.h"
 
 namespace halvane {
 

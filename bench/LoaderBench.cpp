@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchTree.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfAttributeFile.h"
 #include "halvane/RgdDictionary.h"
-#include "bench/BenchTree.h"
 
 using namespace halvane;
 

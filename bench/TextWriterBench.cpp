@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "convert/FloatText.h"
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfAttributeFile.h"
 #include "halvane/RbfWriter.h"
 #include "textout/ConvertRbfToText.h"
-#include "convert/FloatText.h"
 #include "textout/TextAttributeWriter.h"
 
 using namespace halvane;

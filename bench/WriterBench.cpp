@@ -12,11 +12,10 @@
 
 #include <unistd.h>
 
+#include "bench/BenchTree.h"
 #include "halvane/IFile.h"
 #include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "halvane/RbfWriter.h"
-#include "bench/BenchTree.h"
 
 using namespace halvane;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "halvane/MemoryFile.h"
 #include "fuzz/FuzzCheck.h"
+#include "halvane/MemoryFile.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/FuzzCheck.h"
+#include "fuzz/LoadedTree.h"
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfAttributeFile.h"
 #include "halvane/RbfWriter.h"
 #include "halvane/UcsFile.h"
-#include "fuzz/FuzzCheck.h"
-#include "fuzz/LoadedTree.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "halvane/MemoryFile.h"
-#include "halvane/RbfAttributeFile.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/TextModel.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 

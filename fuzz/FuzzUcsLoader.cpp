@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "halvane/UcsFile.h"
 #include "fuzz/FuzzCheck.h"
+#include "halvane/UcsFile.h"
 
 using namespace halvane;
 

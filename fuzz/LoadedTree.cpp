@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "halvane/RbfLimits.h"
-#include "halvane/RgdDictionary.h"
 #include "fuzz/FuzzCheck.h"
+#include "halvane/RbfLimits.h"
 #include "halvane/Replay.h"
+#include "halvane/RgdDictionary.h"
 
 namespace halvane {
 

@@ -10,9 +10,8 @@
 
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfWriter.h"
-#include "tests/support/WriteSteps.h"
-#include "halvane/RbfWriter.h"
 #include "tests/support/RbfBytes.h"
+#include "tests/support/WriteSteps.h"
 
 using namespace halvane;
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string_view>
 
+#include "convert/ConverterRecords.h"
 #include "halvane/QuorException.h"
 #include "halvane/QuorFormat.h"
 #include "halvane/RbfWriter.h"
 #include "halvane/WholeFile.h"
-#include "convert/ConverterRecords.h"
 #include "json/JsonHandler.h"
 #include "json/JsonNumber.h"
 #include "rapidjson/error/en.h"

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/ToRbfSettings.h"
 #include "halvane/IFile.h"
 #include "halvane/RbfLimits.h"
-#include "convert/ToRbfSettings.h"
 
 namespace halvane {
 

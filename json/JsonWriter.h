@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/OutputBuffer.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
 #include "json/JsonText.h"
-#include "convert/OutputBuffer.h"
 
 namespace halvane {
 

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <memory>
 
+#include "halvane/Error.h"
 #include "halvane/IFile.h"
 #include "halvane/QuorException.h"
-#include "halvane/Error.h"
 #include "python/Values.h"
 
 namespace halvane {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "halvane/QuorException.h"
 #include "halvane/Error.h"
+#include "halvane/QuorException.h"
 
 namespace halvane {
 

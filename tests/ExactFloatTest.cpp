@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/FloatText.h"
 #include "halvane/IAttributeBuilder.h"
 #include "halvane/MemoryFile.h"
 #include "textin/TextAttributeReader.h"
-#include "convert/FloatText.h"
 
 using namespace halvane;
 

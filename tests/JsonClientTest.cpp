@@ -16,7 +16,6 @@
 
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfWriter.h"
-#include "halvane/RbfWriter.h"
 #include "tests/JsonSupport.h"
 #include "tests/RbfWriterSupport.h"
 #include "tests/TempDir.h"

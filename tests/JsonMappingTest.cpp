@@ -5,8 +5,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <random>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 

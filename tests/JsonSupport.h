@@ -12,7 +12,6 @@
 #include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
 #include "halvane/RbfWriter.h"
-#include "halvane/RbfWriter.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
 

@@ -160,10 +160,21 @@ TEST(LineReader, ByteOrderMarks) {
         std::vector<std::string> lines;
         bool utf16;
     } cases[] = {
-        {"\xEF\xBB\xBF" "a.txt\nb.rbf", {"a.txt\n", "b.rbf"}, false},
+        {"\xEF\xBB\xBF"
+         "a.txt\nb.rbf",
+         {"a.txt\n", "b.rbf"},
+         false},
         {"\xEF\xBB", {"\xC3\xAF\xC2\xBB"}, false},  // too short for a mark: two characters
-        {std::string("\xFF\xFE" "a\0.\0t\0\n\0\xE9\0\x14\x20\n\0", 16), {"a.t\n", "\xC3\xA9\xE2\x80\x94\n", ""}, true},
-        {std::string("\xFF\xFE" "z\0\x01", 5), {"z"}, true},  // an odd last byte is dropped
+        {std::string("\xFF\xFE"
+                     "a\0.\0t\0\n\0\xE9\0\x14\x20\n\0",
+                     16),
+         {"a.t\n", "\xC3\xA9\xE2\x80\x94\n", ""},
+         true},
+        {std::string("\xFF\xFE"
+                     "z\0\x01",
+                     5),
+         {"z"},
+         true},                                                           // an odd last byte is dropped
         {"a\xEF\xBB\xBF\n", {"a\xC3\xAF\xC2\xBB\xC2\xBF\n", ""}, false},  // only at the start
     };
     for (const Case& c : cases) {

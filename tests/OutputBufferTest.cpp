@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/OutputBuffer.h"
 #include "tests/ThrownMessage.h"
 #include "tests/support/FakeFile.h"
-#include "convert/OutputBuffer.h"
 
 using namespace halvane;
 

@@ -43,7 +43,8 @@ TEST(QuorString, Utf8RoundTrip) {
     EXPECT_EQ(w.toUtf8(), utf8);
     // Bytes that are not UTF-8 come back as themselves.
     EXPECT_EQ(s(QuorString::fromUtf8("\xFF")), u"\xDCFF");
-    for (std::string bytes : {"caf\xE9.txt", "\xC3", "a\xED\xA0\x80z", "\xF5\x80"}) EXPECT_EQ(QuorString::fromUtf8(bytes).toUtf8(), bytes);
+    for (std::string bytes : {"caf\xE9.txt", "\xC3", "a\xED\xA0\x80z", "\xF5\x80"})
+        EXPECT_EQ(QuorString::fromUtf8(bytes).toUtf8(), bytes);
     EXPECT_EQ(QuorString(u"a\xD800z").toUtf8(), "a\xEF\xBF\xBDz");  // a lone surrogate
 }
 

@@ -18,9 +18,8 @@
 #include "halvane/QuorException.h"
 #include "halvane/RbfAttributeFile.h"
 #include "halvane/RbfWriter.h"
-#include "tests/support/WriteSteps.h"
-#include "halvane/RbfWriter.h"
 #include "halvane/RgdDictionary.h"
+#include "tests/support/WriteSteps.h"
 
 namespace halvane {
 

@@ -12,7 +12,6 @@
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfWriter.h"
 #include "tests/support/WriteSteps.h"
-#include "halvane/RbfWriter.h"
 
 namespace halvane {
 

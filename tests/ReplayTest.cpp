@@ -9,10 +9,10 @@
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfAttributeFile.h"
 #include "halvane/RbfWriter.h"
-#include "tests/support/RbfBytes.h"
 #include "tests/RecordingBuilder.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"
+#include "tests/support/RbfBytes.h"
 
 using namespace halvane;
 

@@ -35,8 +35,8 @@ protected:
     // Runs the tool through the shell, with `in` on standard input.
     ToolRun pipe(const std::string& in, const std::string& args) {
         put("stdin.bin", in);
-        std::string command = "cd '" + dir.string() + "' && '" HALVANE_BINARY "' " + args +
-                              " <stdin.bin >stdout.bin 2>stderr.bin";
+        std::string command =
+            "cd '" + dir.string() + "' && '" HALVANE_BINARY "' " + args + " <stdin.bin >stdout.bin 2>stderr.bin";
         ToolRun run;
         int status = std::system(command.c_str());
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -141,10 +141,10 @@ TEST_F(Streams, GitDiffShowsRbfAsText) {
     if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
     put("units.rbf", rbf);
     std::string git = "cd '" + dir.string() + "' && git -c init.defaultBranch=main ";
-    std::string setup = git + "init -q && " + git + "config user.email t@example.invalid && " + git +
-                        "config user.name t && " + git + "config diff.rbf.textconv '\"" HALVANE_BINARY
-                        "\" -q -o - -i' && echo '*.rbf diff=rbf' > .gitattributes && " + git +
-                        "add . && " + git + "commit -qm first";
+    std::string setup =
+        git + "init -q && " + git + "config user.email t@example.invalid && " + git + "config user.name t && " + git +
+        "config diff.rbf.textconv '\"" HALVANE_BINARY "\" -q -o - -i' && echo '*.rbf diff=rbf' > .gitattributes && " +
+        git + "add . && " + git + "commit -qm first";
     ASSERT_EQ(std::system(setup.c_str()), 0);
     put("units.rbf", buildRbf(fakeTable("", {fakeInt("a", 400), fakeString("b", "x")})));
     std::string diff = git + "diff > diff.txt";

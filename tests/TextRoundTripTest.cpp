@@ -8,7 +8,6 @@
 
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfWriter.h"
-#include "halvane/RbfWriter.h"
 #include "tests/TextInSupport.h"
 #include "tests/support/TextCorpus.h"
 #include "textout/ConvertRbfToText.h"

@@ -40,7 +40,8 @@ std::string usage(const std::string& program) {
 
 std::string helpLines(const std::string& program) {
     return program +
-           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e] [-J] [-j jobs] [-k]\n"
+           " -i infile [-L | -o outfile] [-q | -v] [-p \".\" | -p \" \"] [-u ucsfile] [-U threshold] [-s] [-c] [-e] "
+           "[-J] [-j jobs] [-k]\n"
            "  -i; file to read from, either a .rbf file or a .txt file\n"
            "  -o; file to write to, either a .rbf file or a .txt file\n"
            "      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n"

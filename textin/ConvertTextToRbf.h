@@ -4,8 +4,8 @@
 // may run on several threads at once.
 #pragma once
 
-#include "halvane/IFile.h"
 #include "convert/ToRbfSettings.h"
+#include "halvane/IFile.h"
 
 namespace halvane {
 

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstring>
 
-#include "halvane/KeyBytes.h"
-#include "halvane/UcsFile.h"
-#include "halvane/Replay.h"
 #include "convert/FloatText.h"
+#include "halvane/KeyBytes.h"
+#include "halvane/Replay.h"
+#include "halvane/UcsFile.h"
 
 namespace halvane {
 

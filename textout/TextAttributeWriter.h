@@ -8,9 +8,9 @@
 #include <memory>
 #include <string_view>
 
+#include "convert/OutputBuffer.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
-#include "convert/OutputBuffer.h"
 #include "textout/TextWriterSettings.h"
 
 namespace halvane {

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string_view>
 
+#include "halvane/Error.h"
 #include "halvane/IFile.h"
 #include "halvane/QuorException.h"
 #include "halvane/RbfFormat.h"
-#include "halvane/Error.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
 #include "textin/ConvertTextToRbf.h"
@@ -27,8 +27,7 @@ QuorString shown(const QuorString& name) { return shownName(name, gConverterOpti
 // file being read (the input, the loaded UCS table) nor the list being
 // worked through. Most outputs do not exist yet, and one look at the output
 // settles those.
-bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName,
-                          const ConverterOptions& options) {
+bool wouldOverwriteSource(const QuorString& inputPath, const QuorString& outputName, const ConverterOptions& options) {
     FileIdentity output, source;
     if (!identifyFile(outputName, output)) return false;
     const QuorString* reads[] = {&inputPath, &options.ucsPath};
@@ -166,8 +165,7 @@ bool convertFile(const QuorString& inputPath, const QuorString& outputPath, bool
         return false;
     }
     QuorString outputName = outputPath;
-    if (outputName.isEmpty())
-        outputName = fromStream ? QuorString(u"-") : deriveOutputName(inputPath, options.json);
+    if (outputName.isEmpty()) outputName = fromStream ? QuorString(u"-") : deriveOutputName(inputPath, options.json);
     bool toStream = streams && isStreamName(outputName);
     if (!fromStream) {
         direction = directionOf(inputPath, outputName);

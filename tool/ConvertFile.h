@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "convert/ToRbfSettings.h"
 #include "halvane/IFile.h"
 #include "halvane/QuorString.h"
-#include "convert/ToRbfSettings.h"
 #include "tool/ConverterOptions.h"
 #include "tool/OutputNames.h"
 

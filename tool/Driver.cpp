@@ -40,8 +40,8 @@ int halvaneMain(int argc, const char16_t* const* argv) {
 
     // Data written to standard output stays clean: progress goes to standard error.
     options.dataOnStandardOutput =
-        !options.listMode && (isStreamName(options.outputPath) ||
-                              (isStreamName(options.inputPath) && options.outputPath.isEmpty()));
+        !options.listMode &&
+        (isStreamName(options.outputPath) || (isStreamName(options.inputPath) && options.outputPath.isEmpty()));
     options.errorsToTerminal = consoleIsTerminal(stderr);
     options.outputToTerminal = consoleIsTerminal(stdout);
     consolePrint(u"** Halvane **\n");
@@ -61,7 +61,8 @@ int halvaneMain(int argc, const char16_t* const* argv) {
             options.ucsFile = new UcsFile();
             options.ucsFile->loadFromFile(options.ucsPath);
         }
-        success = options.listMode ? runListMode(options) : convertFile(options.inputPath, options.outputPath, true, options);
+        success =
+            options.listMode ? runListMode(options) : convertFile(options.inputPath, options.outputPath, true, options);
     } catch (QuorException* e) {
         success = false;
         reportFatal(e);

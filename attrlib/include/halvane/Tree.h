@@ -16,11 +16,11 @@
 #include <optional>
 #include <string_view>
 
+#include "halvane/Error.h"
 #include "halvane/IAttributeBuilder.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
 #include "halvane/RbfAttributeFile.h"
-#include "halvane/Error.h"
 #include "halvane/Replay.h"
 
 namespace halvane {
