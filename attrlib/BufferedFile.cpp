@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
-#include "attrlib/FileBlock.h"
-#include "attrlib/ReplacingOutput.h"
-#include "attrlib/SystemFile.h"
+#include "FileBlock.h"
+#include "ReplacingOutput.h"
+#include "SystemFile.h"
 #include "halvane/Error.h"
 #include "halvane/IFile.h"
 #include "halvane/QuorException.h"

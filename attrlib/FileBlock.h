@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "attrlib/Recycler.h"
+#include "Recycler.h"
 
 namespace halvane {
 

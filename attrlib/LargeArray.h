@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "attrlib/LargeMemory.h"
+#include "LargeMemory.h"
 
 namespace halvane {
 

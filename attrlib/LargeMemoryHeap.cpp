@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "attrlib/LargeMemory.h"
+#include "LargeMemory.h"
 
 namespace halvane {
 

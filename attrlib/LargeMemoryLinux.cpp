@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "attrlib/LargeMemory.h"
+#include "LargeMemory.h"
 
 namespace halvane {
 

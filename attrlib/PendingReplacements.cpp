@@ -1,4 +1,4 @@
-#include "attrlib/PendingReplacements.h"
+#include "PendingReplacements.h"
 
 #include <algorithm>
 

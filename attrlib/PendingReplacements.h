@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "attrlib/SystemReplace.h"
+#include "SystemReplace.h"
 #include "halvane/QuorString.h"
 
 namespace halvane {

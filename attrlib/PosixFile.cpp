@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "attrlib/SystemFile.h"
+#include "SystemFile.h"
 
 namespace halvane {
 

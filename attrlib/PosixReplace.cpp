@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "attrlib/SystemReplace.h"
+#include "SystemReplace.h"
 
 namespace halvane {
 

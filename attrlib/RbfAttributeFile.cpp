@@ -1,6 +1,6 @@
 #include "halvane/RbfAttributeFile.h"
 
-#include "attrlib/RbfImage.h"
+#include "RbfImage.h"
 #include "halvane/QuorException.h"
 
 namespace halvane {

@@ -5,7 +5,7 @@
 // that visits each table once.
 #include <algorithm>
 
-#include "attrlib/RbfImage.h"
+#include "RbfImage.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/QuorException.h"
 #include "halvane/RbfLimits.h"

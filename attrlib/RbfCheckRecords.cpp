@@ -1,6 +1,6 @@
 // The linear pass of validation: every record of every section, in file
 // order, with each reference checked against what the file holds.
-#include "attrlib/RbfImage.h"
+#include "RbfImage.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/QuorException.h"
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "attrlib/LargeArray.h"
-#include "attrlib/Prefetch.h"
+#include "LargeArray.h"
+#include "Prefetch.h"
 
 namespace halvane {
 

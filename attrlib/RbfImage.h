@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "attrlib/LargeArray.h"
-#include "attrlib/Prefetch.h"
+#include "LargeArray.h"
+#include "Prefetch.h"
 #include "halvane/RbfFormat.h"
 
 namespace halvane {

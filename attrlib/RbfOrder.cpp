@@ -6,7 +6,7 @@
 #include <numeric>
 #include <string_view>
 
-#include "attrlib/RbfImage.h"
+#include "RbfImage.h"
 #include "halvane/RgdDictionary.h"
 
 namespace halvane {

@@ -3,8 +3,8 @@
 // size of that claim is allocated.
 #include <cstring>
 
-#include "attrlib/RbfImage.h"
-#include "attrlib/ReadRest.h"
+#include "RbfImage.h"
+#include "ReadRest.h"
 #include "halvane/IFile.h"
 #include "halvane/QuorException.h"
 

@@ -3,8 +3,8 @@
 #include <bit>
 #include <iterator>
 
-#include "attrlib/RbfImage.h"
-#include "attrlib/Recycler.h"
+#include "RbfImage.h"
+#include "Recycler.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/QuorException.h"
 

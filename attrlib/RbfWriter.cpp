@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "attrlib/RbfWriterImpl.h"
+#include "RbfWriterImpl.h"
 #include "halvane/QuorException.h"
 #include "halvane/RbfLimits.h"
 

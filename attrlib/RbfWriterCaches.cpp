@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "attrlib/Prefetch.h"
-#include "attrlib/RbfWriterImpl.h"
+#include "Prefetch.h"
+#include "RbfWriterImpl.h"
 #include "halvane/QuorException.h"
 
 namespace halvane {

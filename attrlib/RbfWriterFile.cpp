@@ -3,8 +3,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "attrlib/RbfOutput.h"
-#include "attrlib/RbfWriterImpl.h"
+#include "RbfOutput.h"
+#include "RbfWriterImpl.h"
 
 namespace halvane {
 

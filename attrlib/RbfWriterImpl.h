@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "attrlib/LargeArray.h"
-#include "attrlib/RbfHashIndex.h"
+#include "LargeArray.h"
+#include "RbfHashIndex.h"
 #include "halvane/RbfFormat.h"
 #include "halvane/RbfWriter.h"
 

@@ -2,7 +2,7 @@
 #include <cassert>
 #include <numeric>
 
-#include "attrlib/RbfWriterImpl.h"
+#include "RbfWriterImpl.h"
 
 namespace halvane {
 

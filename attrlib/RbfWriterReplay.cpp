@@ -1,7 +1,7 @@
 #include <bit>
 #include <cassert>
 
-#include "attrlib/RbfWriterImpl.h"
+#include "RbfWriterImpl.h"
 
 namespace halvane {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "attrlib/LargeArray.h"
+#include "LargeArray.h"
 #include "halvane/IFile.h"
 
 namespace halvane {

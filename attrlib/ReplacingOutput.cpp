@@ -1,9 +1,9 @@
-#include "attrlib/ReplacingOutput.h"
+#include "ReplacingOutput.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "attrlib/PendingReplacements.h"
+#include "PendingReplacements.h"
 #include "halvane/QuorException.h"
 
 namespace halvane {

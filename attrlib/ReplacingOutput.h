@@ -19,9 +19,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/FileBlock.h"
-#include "attrlib/SystemFile.h"
-#include "attrlib/SystemReplace.h"
+#include "FileBlock.h"
+#include "SystemFile.h"
+#include "SystemReplace.h"
 #include "halvane/QuorString.h"
 
 namespace halvane {

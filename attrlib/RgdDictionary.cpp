@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "attrlib/LargeArray.h"
-#include "attrlib/RbfHashIndex.h"
+#include "LargeArray.h"
+#include "RbfHashIndex.h"
 #include "halvane/QuorException.h"
 
 namespace halvane {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "attrlib/SystemFile.h"
+#include "SystemFile.h"
 #include "halvane/QuorString.h"
 
 namespace halvane {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "attrlib/LargeArray.h"
-#include "attrlib/ReadRest.h"
+#include "LargeArray.h"
+#include "ReadRest.h"
 
 namespace halvane {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "attrlib/SystemFile.h"
+#include "SystemFile.h"
 #include "halvane/Win32Text.h"
 
 namespace halvane {

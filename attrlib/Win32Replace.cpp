@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "attrlib/SystemReplace.h"
+#include "SystemReplace.h"
 #include "halvane/Win32Text.h"
 
 namespace halvane {
