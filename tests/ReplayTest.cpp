@@ -7,8 +7,8 @@
 #include <string>
 
 #include "halvane/MemoryFile.h"
-#include "halvane/RbfAttributeFile.h"
 #include "halvane/RbfWriter.h"
+#include "halvane/Tree.h"
 #include "tests/RecordingBuilder.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"
@@ -20,20 +20,14 @@ namespace {
 
 // Loads `bytes` in file order and replays the root's entries.
 std::string replayed(const std::string& bytes, IAttributeBuilder& builder) {
-    RbfAttributeFile file;
-    file.setSortValues(false);
     MemoryFile in(bytes);
-    file.load(&in);
-    std::unique_ptr<IAttributeTable> root(file.getRootTable());
-    return thrownMessage([&] { halvane::replay(*root, builder); });
+    LoadedRbf file = LoadedRbf::load(in, {.sortValues = false});
+    return thrownMessage([&] { halvane::replay(file.root().view(), builder); });
 }
 
 std::string sortedDump(const std::string& bytes) {
-    RbfAttributeFile file;
     MemoryFile in(bytes);
-    file.load(&in);
-    std::unique_ptr<IAttributeTable> root(file.getRootTable());
-    return dumpTree(*root);
+    return dumpTree(LoadedRbf::load(in).root().view());
 }
 
 // Every known type, and one table that two entries share.
