@@ -86,7 +86,7 @@ void JsonWriter::writeEntry(IAttributeValue& value) {
     writeIndent();
     writeJsonKey(out, key.data(), uint32_t(key.size()));
     out.writeLiteral(": ");
-    halvane::visitValue(value, EntryValue{*this, key});
+    halvane::visitValue(value, type, EntryValue{*this, key});
 }
 
 void JsonWriter::refuseType(std::string_view key, uint32_t type) {

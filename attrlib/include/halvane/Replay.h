@@ -4,21 +4,28 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "halvane/IAttributeBuilder.h"
 #include "halvane/IAttributeTable.h"
 
 namespace halvane {
 
-// Calls the one member of `visitor` that the value's type names and returns
-// what it returns:
+// Calls the one member of `visitor` that `type`, the value's getType(),
+// names and returns what it returns:
 //   string(std::string_view bytes)   valid while the file is loaded
 //   boolean(bool), floating(float), integer(int32_t)
 //   table(IAttributeTable&)          the view lives during the call only
 //   unknown(uint32_t type)           a type code the library does not know
+// Always inlined where the compiler allows: a writer calls it once per entry
+// from a walk that recurses through it, which compilers otherwise keep as a
+// call.
 template <class Visitor>
-decltype(auto) visitValue(IAttributeValue& value, Visitor&& visitor) {
-    switch (value.getType()) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline decltype(auto) visitValue(IAttributeValue& value, uint32_t type, Visitor&& visitor) {
+    switch (type) {
         case eAttributeString: {
             uint32_t length = 0;
             const char* bytes = value.getValueString(length);
@@ -31,8 +38,17 @@ decltype(auto) visitValue(IAttributeValue& value, Visitor&& visitor) {
             std::unique_ptr<IAttributeTable> table(value.getValueTable());
             return visitor.table(*table);
         }
-        default: return visitor.unknown(value.getType());
+        default: return visitor.unknown(type);
     }
+}
+
+// The same, reading the type.
+template <class Visitor>
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline decltype(auto) visitValue(IAttributeValue& value, Visitor&& visitor) {
+    return visitValue(value, value.getType(), std::forward<Visitor>(visitor));
 }
 
 // The entry's key as stored in the file.
