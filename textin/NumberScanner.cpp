@@ -12,16 +12,9 @@ namespace {
 
 bool digitAt(InputBuffer& input, int32_t j) { return input.ensure(j) && input[j] >= '0' && input[j] <= '9'; }
 
-// Just past the digits from j on. The bytes already read are looked at
-// directly; ensure() runs only at their end, where it would read.
+// Just past the digits from j on.
 int32_t digitsEnd(InputBuffer& input, int32_t j) {
-    for (;;) {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(input.data());
-        int32_t available = input.available();
-        while (j < available && uint8_t(p[j] - '0') <= 9) ++j;
-        if (j < available || !digitAt(input, j)) return j;
-        ++j;
-    }
+    return input.spanWhile(j, [](uint8_t b) { return uint8_t(b - '0') <= 9; });
 }
 
 bool byteAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && input[j] == uint8_t(c); }

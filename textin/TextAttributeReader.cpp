@@ -1,7 +1,6 @@
 #include "textin/TextAttributeReader.h"
 
 #include <bit>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -247,16 +246,7 @@ bool TextAttributeReader::readBoolean() {
 }
 
 void TextAttributeReader::readKey() {
-    int32_t length = 1;
-    for (;;) {
-        // Bytes already read are looked at directly; ensure() runs only at
-        // their end, where it would read.
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(input_.data());
-        int32_t available = input_.available();
-        while (length < available && isKeyByte(p[length])) ++length;
-        if (length < available || !input_.ensure(length) || !isKeyByte(input_[length])) break;
-        ++length;
-    }
+    int32_t length = input_.spanWhile(1, isKeyByte);
     builder_->setKey(input_.data(), uint32_t(length));
     input_.advance(length);
     takeSeparator();
@@ -269,14 +259,8 @@ void TextAttributeReader::readQuotedKey() {
     int32_t length = 0;  // bytes looked at, from the cursor
     bool doubled = false;
     for (;;) {
-        int32_t available = input_.available();
-        const void* quote = std::memchr(input_.data() + length, '"', size_t(available - length));
-        if (!quote) {
-            length = available;
-            if (!input_.ensure(length)) raiseError(u"Key without closing '\"'");
-            continue;
-        }
-        length = int32_t(static_cast<const char*>(quote) - input_.data());
+        length = input_.find(length, '"');
+        if (length < 0) raiseError(u"Key without closing '\"'");
         if (!input_.ensure(length + 1) || input_[length + 1] != '"') break;
         doubled = true;
         length += 2;

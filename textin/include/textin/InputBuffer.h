@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "halvane/IFile.h"
@@ -60,6 +61,31 @@ public:
     int32_t run() const {
         int32_t beforeMove = capacity_ / 2 + 1 - cursor_;
         return available_ < beforeMove ? available_ : beforeMove;
+    }
+
+    // Just past the run of bytes from cursor + j on that `keep` accepts,
+    // reading as needed. The bytes already read are looked at directly;
+    // ensure() runs only at their end, where it would read.
+    template <class Keep>
+    int32_t spanWhile(int32_t j, Keep keep) {
+        for (;;) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(data());
+            while (j < available_ && keep(p[j])) ++j;
+            if (j < available_ || !ensure(j) || !keep((*this)[j])) return j;
+            ++j;
+        }
+    }
+
+    // The offset from the cursor of the first byte `c` at or after cursor +
+    // j (j at most available()), reading as needed; -1 when the input ends
+    // first. The bytes already read are searched at once.
+    int32_t find(int32_t j, char c) {
+        for (;;) {
+            const void* hit = std::memchr(data() + j, c, size_t(available_ - j));
+            if (hit) return int32_t(static_cast<const char*>(hit) - data());
+            j = available_;
+            if (!ensure(j)) return -1;
+        }
     }
 
     // Consumes k bytes, k at most available().
