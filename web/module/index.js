@@ -88,7 +88,7 @@ class Halvane {
           continue;
         }
         const at = wasm._malloc(Math.max(bytes.length, 1)) >>> 0;
-        if (at === 0) throw new HalvaneError([{ file: '(null)', line: 0, message: 'Out of memory' }]);
+        if (at === 0) throw new HalvaneError([{ file: 'web/module/index', line: 0, message: 'Out of memory' }]);
         wasm.HEAPU8.set(bytes, at);
         places.push(at, bytes.length);
       }

@@ -1,7 +1,6 @@
 // The module's C surface: one call per conversion, each returning a result
 // that JavaScript reads and then frees. Nothing is kept between calls.
 #include <cstdint>
-#include <cstring>
 #include <malloc.h>
 #include <memory>
 #include <new>
@@ -50,8 +49,9 @@ void recordFailure(WebResult& result, const QuorException& records) {
     }
 }
 
-// Runs `convert` into a new result. A refusal arrives as records, memory
-// running out as the tool's "Out of memory" record.
+// Runs `convert` into a new result. A refusal arrives as records; memory
+// running out gives an "Out of memory" record, as in the tool, though of
+// this file's line.
 template <class Convert>
 WebResult* run(Convert&& convert) {
     auto result = std::make_unique<WebResult>();
@@ -59,7 +59,6 @@ WebResult* run(Convert&& convert) {
     try {
         records = catchRecords([&] { convert(result->output); });
     } catch (const std::bad_alloc&) {
-        result->output = MemoryFile();
         records.reset(new QuorException(nullptr, u"Out of memory"));
     }
     if (records) recordFailure(*result, *records);
