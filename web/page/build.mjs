@@ -43,6 +43,9 @@ const result = await build({
   write: false,
   legalComments: 'none',
   alias: { halvane: modulePath },
+  // The converter's loader asks where its script is; an inlined script
+  // stands at the page's address.
+  define: { 'import.meta.url': 'document.baseURI' },
   // The converter's loader also carries a path for Node, never taken here.
   external: ['fs', 'path', 'url', 'module', 'crypto', 'worker_threads', 'node:*'],
   plugins: [grammar],

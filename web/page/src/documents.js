@@ -53,6 +53,7 @@ export class OpenFile {
     this.lineBreak = '\r\n';
     this.note = '';
     this.state = null;           // EditorState, once the file has a text
+    this.pristine = null;        // the document as the converter wrote it
     this.openError = null;       // the message when the file could not be read at all
     this.error = null;           // { message, line } of the current text, or null
     this.checked = null;         // the document `error` was found for

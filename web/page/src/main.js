@@ -20,10 +20,18 @@ function readSettings() {
     sort: $('opt-sort').checked,
     separator: $('opt-separator').value,
     exactFloats: $('opt-exact').checked,
-    ucsThreshold: Math.trunc(Number($('opt-threshold').value)) || 0,
+    ucsThreshold: threshold($('opt-threshold').value),
     cache: $('opt-cache').checked,
     layout: $('opt-canonical').checked ? 'canonical' : 'normal',
   };
+}
+
+// As the tool's -U: past the 32-bit range the nearest end; empty is the
+// default, 100.
+function threshold(value) {
+  if (value.trim() === '') return 100;
+  const n = Math.trunc(Number(value)) || 0;
+  return Math.min(Math.max(n, -2147483648), 2147483647);
 }
 
 // ---- opening
@@ -116,7 +124,7 @@ function renderList() {
     li.className = 'file';
     li.dataset.id = file.id;
     li.title = file.name;
-    li.innerHTML = '<span class="dot"></span><span class="name"></span><span class="kind"></span><button class="close" aria-label="Close">×</button>';
+    li.innerHTML = '<span class="dot"></span><button class="name"></button><span class="kind"></span><button class="close">×</button>';
     li.querySelector('.name').textContent = file.name;
     li.querySelector('.kind').textContent = kinds[file.kind];
     li.querySelector('.close').setAttribute('aria-label', `Close ${file.name}`);
@@ -325,6 +333,11 @@ for (const id of ['opt-sort', 'opt-separator', 'opt-exact', 'opt-threshold', 'op
 }
 $('download').addEventListener('click', download);
 $('download-all').addEventListener('click', downloadAll);
+window.addEventListener('keydown', (e) => {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
+  if (e.key === 's') { e.preventDefault(); download(); }
+  if (e.key === 'o') { e.preventDefault(); $('open-input').click(); }
+});
 
 // Files dropped anywhere open; the editor's own drop (which would paste a
 // file's content) never sees them.

@@ -46,7 +46,8 @@ async function done(session, origin = 'file:') {
 const shownText = (rbf, args = ['-s', '-e']) => tool(['-i', '-', '-o', '-', ...args], rbf);
 const textToRbf = (text) => tool(['-e', '-i', '-', '-o', '-'], text);
 const rbfToJson = (rbf) => tool(['-J', '-s', '-i', '-', '-o', '-'], rbf);
-const splitLines = (bytes) => bytes.toString('latin1').replace(/\r\n$/, '').split('\r\n');
+// The editor's lines: the last line break starts an empty line.
+const splitLines = (bytes) => bytes.toString('latin1').split('\r\n');
 
 describe('the page, opened from disk', () => {
   const settings = [
@@ -150,9 +151,38 @@ describe('the page, opened from disk', () => {
     });
   }
 
+  // Text is bytes to the converter: what is not UTF-8, a byte-order mark and
+  // a bare line feed inside a string all come back as they were.
+  const odd = [
+    { name: 'a Latin-1 string', bytes: Buffer.from('{\r\n| name: "caf\xe9";\r\n| n: 1;\r\n};\r\n', 'latin1') },
+    { name: 'a byte-order mark', bytes: Buffer.from('\ufeff{\r\n| name: "caf\u00e9 \u4e2d";\r\n};\r\n', 'utf8') },
+    { name: 'a bare line feed in a string', bytes: Buffer.from('{\r\n| lines: "one\ntwo";\r\n| n: 2;\r\n};\r\n', 'latin1') },
+  ];
+  for (const c of odd) {
+    test(`a text's bytes come back exactly: ${c.name}`, async () => {
+      const dir = scratch();
+      const txt = path.join(dir, 'odd.txt');
+      const rbfFile = path.join(dir, 'odd-rbf.rbf');
+      writeFileSync(txt, c.bytes);
+      const rbf = textToRbf(c.bytes);
+      writeFileSync(rbfFile, rbf);
+      const s = await openPage(browser);
+      await openFiles(s.page, [txt, rbfFile]);
+      const saved = {};
+      for (const kind of ['text', 'rbf']) {
+        await chooseFormat(s.page, kind);
+        saved[kind] = unzip((await download(s, '#download-all')).bytes);
+      }
+      assert.deepEqual(saved.text, { 'odd.txt': c.bytes, 'odd-rbf.txt': shownText(rbf) });
+      assert.deepEqual(saved.rbf, { 'odd.rbf': rbf, 'odd-rbf.rbf': rbf });
+      await done(s);
+    });
+  }
+
   test('a zip is refused while a file has an error, and names it', async () => {
     const s = await openPage(browser);
     await openFiles(s.page, [fx.other, fx.rbf]);
+    await s.page.click('#file-list li:last-child .name');
     await replaceText(s.page, '340', '3x0');
     await shownErrors(s.page);
     await s.page.click('#file-list li:first-child .name');
@@ -215,6 +245,7 @@ test('screenshots, wide and narrow', async () => {
   await s.page.screenshot({ path: path.join(screenshotDir, 'welcome-desktop.png') });
   await (await s.page.$('#ucs-input')).uploadFile(fx.ucs);
   await openFiles(s.page, [fx.other, fx.json, fx.rbf]);
+  await s.page.click('#file-list li:last-child .name');
   await replaceText(s.page, '340', '3x0');
   await shownErrors(s.page);
   await s.page.screenshot({ path: path.join(screenshotDir, 'page-desktop.png') });
