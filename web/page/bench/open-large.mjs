@@ -7,7 +7,9 @@
 // (HALVANE_TOOL, default build/ci/tool/halvane). Each round loads the page
 // afresh and picks the file; the time runs from the file input's change
 // event to the second frame after the editor holds the text, as the page
-// marks them (halvane:open, halvane:shown).
+// marks them (halvane:open, halvane:shown). Also reported: when the
+// status line first says the text converts (the check runs 0.3 s after
+// the text shows, as after a key, and holds the page while it runs).
 import { execFileSync } from 'node:child_process';
 import { statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
@@ -27,6 +29,7 @@ console.log(`file: ${statSync(rbf).size} bytes of RBF, ${text.length} bytes of t
 
 const browser = await launch();
 const times = [];
+const checks = [];
 try {
   for (let round = 0; round < rounds; round++) {
     const s = await openPage(browser);
@@ -36,11 +39,18 @@ try {
     const first = (await shownLines(s.page))[0];
     if (first !== '-- Made by Halvane') throw new Error(`the editor shows "${first}"`);
     times.push(ms);
+    await s.page.waitForFunction(() => document.getElementById('status-message').textContent === 'No errors',
+      { polling: 'mutation', timeout: 60000 });
+    checks.push(await s.page.evaluate(() => performance.now() - performance.getEntriesByName('halvane:shown')[0].startTime));
     await s.page.close();
   }
 } finally {
   await browser.close();
 }
-const sorted = [...times].sort((a, b) => a - b);
-console.log(`rounds: ${times.map((t) => t.toFixed(0)).join(' ')} ms`);
-console.log(`median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, best ${sorted[0].toFixed(0)} ms, worst ${sorted[sorted.length - 1].toFixed(0)} ms`);
+const summary = (name, values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  console.log(`${name}: median ${sorted[Math.floor(sorted.length / 2)].toFixed(0)} ms, best ${sorted[0].toFixed(0)} ms, `
+    + `worst ${sorted[sorted.length - 1].toFixed(0)} ms (${values.map((t) => t.toFixed(0)).join(' ')})`);
+};
+summary('picked to shown', times);
+summary('shown to checked', checks);

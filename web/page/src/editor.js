@@ -72,7 +72,9 @@ export function createEditorState(text, { lineBreak, lint, onChange }) {
       highlightActiveLine(),
       highlightSelectionMatches(),
       halvaneLanguage(),
-      linter(lint, { delay: 300 }),
+      // A check of a large text holds the page for a moment, so it waits
+      // for a longer pause in the typing (0.3 s, up to 1 s at 3.5 MB).
+      linter(lint, { delay: Math.min(1000, 300 + Math.round(text.length / 5000)) }),
       lintGutter(),
       keymap.of([
         { key: 'Enter', run: newlineWithGuides },
