@@ -1,13 +1,32 @@
 #include "halvane/DecimalFloat.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
+
+#if HALVANE_FMT_FLOAT_TEXT
+#include <fast_float/fast_float.h>
+#endif
 
 namespace halvane {
 
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The float nearest the decimal text, or false when that lies beyond the
+// largest float or below half the smallest. fast_float stands in for a
+// standard library without floating-point std::from_chars; it gives the same
+// nearest value and reports neither bound, so the result tells: the text is
+// not all zeros, so a zero is below, an infinity beyond.
+bool nearestFloat(const char* text, const char* end, float& value) {
+#if HALVANE_FMT_FLOAT_TEXT
+    return fast_float::from_chars(text, end, value, fast_float::chars_format::general).ec == std::errc() &&
+           value != 0 && !std::isinf(value);
+#else
+    return std::from_chars(text, end, value, std::chars_format::general).ec == std::errc();
+#endif
+}
 
 }  // namespace
 
@@ -43,8 +62,7 @@ DecimalFloat decimalToFloat(const char* text, const char* end) {
     if (allZero) return {sign * 0.0f, FloatRange::Inside};
 
     float value = 0;
-    std::from_chars_result r = std::from_chars(text, end, value, std::chars_format::general);
-    if (r.ec == std::errc()) return {value, FloatRange::Inside};
+    if (nearestFloat(text, end, value)) return {value, FloatRange::Inside};
 
     int64_t exponent = 0;
     if (p < end && (*p == 'e' || *p == 'E')) {

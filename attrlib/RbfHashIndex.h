@@ -192,7 +192,8 @@ private:
         return i == at;
     }
 
-    static constexpr size_t kMaxSlots = size_t(1) << 32;
+    // Where size_t has 32 bits (wasm), the largest power of two it holds.
+    static constexpr size_t kMaxSlots = size_t(uint64_t(1) << (sizeof(size_t) > 4 ? 32 : 31));
     static constexpr size_t kNoSlot = ~size_t(0);
 
     uint32_t lowMask() const { return static_cast<uint32_t>((uint64_t(1) << bits_) - 1); }

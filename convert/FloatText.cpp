@@ -1,5 +1,7 @@
 #include "convert/FloatText.h"
 
+#include "convert/FloatChars.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -76,7 +78,7 @@ char* formatFloat(float value, char* out) {
     }
     // Widened to double, general form with precision 7 is exactly the
     // classic "%.7g"; only the exponent width differs.
-    char* end = std::to_chars(out, out + kFloatTextMax, static_cast<double>(value), std::chars_format::general, 7).ptr;
+    char* end = generalDoubleChars(out, out + kFloatTextMax, static_cast<double>(value), 7);
     end = widenExponent(out, end);
     *end++ = 'f';
     return end;
@@ -96,7 +98,7 @@ char* formatFloatExact(float value, char* out) {
     // The shortest digits come in exponent form ("-1.2345678e-05"); that
     // decides the form, as "%g" decides it.
     char digits[kFloatTextMax];
-    char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific).ptr;
+    char* end = shortestScientificFloatChars(digits, digits + sizeof digits, value);
     char* e = static_cast<char*>(std::memchr(digits, 'e', static_cast<size_t>(end - digits)));
     int exponent = 0;
     std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, exponent);

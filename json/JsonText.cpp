@@ -1,9 +1,9 @@
 #include "json/JsonText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "convert/FloatChars.h"
 #include "convert/FloatText.h"
 
 namespace halvane {
@@ -78,7 +78,7 @@ char* shortFixedFloat(float value, char* out) {
 char* formatJsonFloat(float value, char* out) {
     if (std::isfinite(value) && std::trunc(value) != value) {
         char* end = shortFixedFloat(value, out);
-        return end ? end : std::to_chars(out, out + kJsonFloatTextMax, value).ptr;
+        return end ? end : shortestFloatChars(out, out + kJsonFloatTextMax, value);
     }
     static constexpr char kOpen[] = "{\"@float\": ";
     std::memcpy(out, kOpen, sizeof kOpen - 1);
@@ -96,7 +96,7 @@ char* formatJsonFloat(float value, char* out) {
         p += length;
     } else {
         char* end = shortFixedFloat(value, p);
-        p = end ? end : std::to_chars(p, out + kJsonFloatTextMax, value).ptr;
+        p = end ? end : shortestFloatChars(p, out + kJsonFloatTextMax, value);
     }
     *p = '}';
     return p + 1;
