@@ -2,9 +2,10 @@
 // converter's WebAssembly inside it) and the style sheet are inlined, so the
 // file works from disk (file://) as from any static host.
 //
-//   node build.mjs [--module path/to/halvane.mjs] [--out folder]
+//   node build.mjs [--module path/to/index.js] [--out folder]
 //
-// The default module and folder are those scripts/web uses.
+// By default the module is web/module's and the page goes to
+// build/web/page/, as scripts/web builds them.
 import { build } from 'esbuild';
 import { buildParserFile } from '@lezer/generator';
 import { readFile, writeFile, mkdir } from 'node:fs/promises';
@@ -18,7 +19,7 @@ const option = (name, fallback) => {
   const at = args.indexOf(name);
   return at >= 0 ? path.resolve(args[at + 1]) : fallback;
 };
-const modulePath = option('--module', path.join(here, 'src/standin.js'));
+const modulePath = option('--module', path.join(root, 'web/module/index.js'));
 const outDir = option('--out', path.join(root, 'build/web/page'));
 
 // The grammar becomes its parser when the bundle imports it.

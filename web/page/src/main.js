@@ -3,6 +3,7 @@
 import createHalvane from 'halvane';
 import { EditorView } from '@codemirror/view';
 import { forceLinting } from '@codemirror/lint';
+import { isolateHistory } from '@codemirror/commands';
 import { OpenFile, kindOf, kinds, outputName, messageOf } from './documents.js';
 import { createEditorState, errorRange } from './editor.js';
 import { zipStored } from './zip.js';
@@ -227,7 +228,7 @@ function reshow(h, file, before) {
     file.note = 'kept as typed: it has an error';
     return;
   }
-  const spec = { changes: { from: 0, to: file.state.doc.length, insert: text } };
+  const spec = { changes: { from: 0, to: file.state.doc.length, insert: text }, annotations: isolateHistory.of('full') };
   if (file === active) {
     view.dispatch(spec);
     file.state = view.state;

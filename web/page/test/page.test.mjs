@@ -97,6 +97,23 @@ describe('the page, opened from disk', () => {
     await done(s);
   });
 
+  test('an option that shapes the text writes an edited file again, keeping the edit, as one undoable step', async () => {
+    const s = await openPage(browser);
+    await openFiles(s.page, [fx.rbf]);
+    await replaceText(s.page, '340', '400');
+    const edited = await shownLines(s.page);
+    await setOption(s.page, 'opt-sort', true);
+    const text = shownText(readFileSync(fx.rbf)).toString('latin1').replace('manpower: 340;', 'manpower: 400;');
+    const sorted = shownText(textToRbf(Buffer.from(text, 'latin1')), ['-e']);
+    assert.deepEqual(await shownLines(s.page), splitLines(sorted));
+    await s.page.click('#editor .cm-content');
+    await s.page.keyboard.down('Control');
+    await s.page.keyboard.press('z');
+    await s.page.keyboard.up('Control');
+    assert.deepEqual(await shownLines(s.page), edited);
+    await done(s);
+  });
+
   const broken = [
     { name: 'a letter in a number', find: '340', put: '3x0' },
     { name: 'a missing semicolon', find: '"heavy_infantry";', put: '"heavy_infantry"' },
