@@ -4,12 +4,12 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { describe, test } from 'node:test';
 
-import { halvane, runModule, runTool, sameBytes, texts, tool, ucs, ucsPath } from './support.js';
+import { halvane, runModule, runTool, sameBytes, texts, tool, ucs, ucsPath, withoutLibraryLines } from './support.js';
 
 function assertSame(moduleOutcome, toolOutcome, what) {
   assert.equal(moduleOutcome.ok, toolOutcome.ok, `${what}: ${toolOutcome.stderr ?? moduleOutcome.stderr}`);
   if (toolOutcome.ok) assert.ok(sameBytes(moduleOutcome.output, toolOutcome.output), `${what}: bytes differ`);
-  else assert.equal(moduleOutcome.stderr, toolOutcome.stderr, what);
+  else assert.equal(withoutLibraryLines(moduleOutcome.stderr), withoutLibraryLines(toolOutcome.stderr), what);
 }
 
 // Each option set with the tool's switches for it.

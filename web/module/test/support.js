@@ -27,12 +27,22 @@ export function runTool(input, inExt, outExt, args = []) {
   const inPath = join(scratch, `in${n}${inExt}`);
   const outPath = join(scratch, `out${n}${outExt}`);
   writeFileSync(inPath, input);
-  const run = spawnSync(tool, ['-q', '-i', inPath, '-o', outPath, ...args], { cwd: scratch });
+  const run = spawnSync(tool, ['-i', inPath, '-o', outPath, ...args], { cwd: scratch });
   const ok = run.status === 0;
   const output = ok ? new Uint8Array(readFileSync(outPath)) : null;
   rmSync(inPath, { force: true });
   rmSync(outPath, { force: true });
   return { ok, status: run.status, output, stderr: run.stderr.toString('utf8') };
+}
+
+// The tool's error text with the line numbers of the library's own records
+// ("attrlib/RbfRead:29 - ...") left out. Those are the lines of the throws,
+// as the compiler places __builtin_LINE: for a throw written over several
+// lines GCC (the native tool) names its last line and clang (the wasm build)
+// the line of its message. The converters' records (".\main:633") are fixed
+// and compared whole.
+export function withoutLibraryLines(stderr) {
+  return stderr.replace(/^(attrlib\/[A-Za-z]+):\d+ - /gm, '$1:* - ');
 }
 
 // The module's conversion as the same kind of outcome: output bytes, or
