@@ -241,6 +241,17 @@ function reshow(h, file, before) {
 
 async function setUcs(blob) {
   const ucs = blob ? { name: blob.name, bytes: new Uint8Array(await blob.arrayBuffer()) } : null;
+  if (ucs) {
+    // Loaded once here, as the tool loads its -u file before converting,
+    // so that a broken table is reported as such and not as each file's.
+    const h = await halvane;
+    try {
+      h.rbfToTextBytes(h.textToRbf('{}'), { ucs: ucs.bytes, ucsName: ucs.name });
+    } catch (e) {
+      showMessage(`The UCS file was not loaded: ${messageOf(e)}`, true);
+      return;
+    }
+  }
   const chip = $('ucs-name');
   chip.hidden = !blob;
   $('ucs-button').hidden = !!blob;
@@ -321,6 +332,8 @@ function save(name, bytes, type) {
 
 // ---- wiring
 
+for (const id of ['open-button', 'pick-link']) $(id).addEventListener('click', () => $('open-input').click());
+$('ucs-button').addEventListener('click', () => $('ucs-input').click());
 $('open-input').addEventListener('change', (e) => {
   openFiles([...e.target.files]);
   e.target.value = '';
