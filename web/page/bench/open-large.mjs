@@ -4,7 +4,7 @@
 //   node bench/open-large.mjs [--rounds 7] [--size 3300K]
 //
 // The file is made from bench/gen_corpus's text by the native tool
-// (HALVANE_TOOL, default build/ci/tool/halvane). Each round loads the page
+// (HALVANE_BINARY, default build/ci/tool/halvane). Each round loads the page
 // afresh and picks the file; the time runs from the file input's change
 // event to the second frame after the editor holds the text, as the page
 // marks them (halvane:open, halvane:shown). Also reported: when the

@@ -10,7 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 export const pagePath = process.env.HALVANE_PAGE || path.join(root, 'build/web/page/index.html');
 export const pageUrl = pathToFileURL(pagePath).href;
-export const toolPath = process.env.HALVANE_TOOL || path.join(root, 'build/ci/tool/halvane');
+export const toolPath = process.env.HALVANE_BINARY || path.join(root, 'build/ci/tool/halvane');
 export const screenshotDir = process.env.HALVANE_SCREENSHOTS || path.join(root, 'build/web/screenshots');
 
 export function scratch() {
