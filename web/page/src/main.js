@@ -111,7 +111,12 @@ function activate(file) {
     if (!view) view = new EditorView({ state: active.state, parent: $('editor') });
     else view.setState(active.state);
   }
-  for (const li of $('file-list').children) li.classList.toggle('active', active && li.dataset.id === String(active.id));
+  for (const li of $('file-list').children) {
+    const current = !!active && li.dataset.id === String(active.id);
+    li.classList.toggle('active', current);
+    if (current) li.querySelector('.name').setAttribute('aria-current', 'true');
+    else li.querySelector('.name').removeAttribute('aria-current');
+  }
   $('download').disabled = !active || !!active.openError;
   $('download-all').hidden = files.length < 2;
   $('download-all').disabled = files.length < 2;
@@ -228,12 +233,12 @@ function reshow(h, file, before) {
     file.note = 'kept as typed: it has an error';
     return;
   }
-  const spec = { changes: { from: 0, to: file.state.doc.length, insert: text }, annotations: isolateHistory.of('full') };
+  const rewrite = { changes: { from: 0, to: file.state.doc.length, insert: text }, annotations: isolateHistory.of('full') };
   if (file === active) {
-    view.dispatch(spec);
+    view.dispatch(rewrite);
     file.state = view.state;
   } else {
-    file.state = file.state.update(spec).state;
+    file.state = file.state.update(rewrite).state;
   }
   file.pristine = file.state.doc;
   file.note = '';
