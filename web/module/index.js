@@ -29,7 +29,7 @@ export class HalvaneError extends Error {
 
 function bytesOf(input, what) {
   if (input instanceof Uint8Array) return input;
-  if (typeof input === 'string') {
+  if (typeof input === 'string' && what !== 'rbf' && what !== 'ucs') {
     // A lone surrogate has no UTF-8; TextEncoder would put U+FFFD in its place.
     if (typeof input.isWellFormed === 'function' && !input.isWellFormed())
       throw new TypeError(`${what} holds a lone surrogate, which has no UTF-8 form`);
@@ -37,7 +37,7 @@ function bytesOf(input, what) {
   }
   if (input instanceof ArrayBuffer) return new Uint8Array(input);
   if (ArrayBuffer.isView(input)) return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
-  throw new TypeError(`${what} must be a Uint8Array${what === 'rbf' ? '' : ' or a string'}`);
+  throw new TypeError(`${what} must be a Uint8Array${what === 'text' || what === 'json' ? ' or a string' : ''}`);
 }
 
 function flag(value, fallback) {

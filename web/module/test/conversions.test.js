@@ -87,6 +87,7 @@ test('options the tool has no switch for are refused', () => {
   assert.throws(() => halvane.rbfToText(halvane.textToRbf('{\n}\n'), { separator: '||' }), TypeError);
   assert.throws(() => halvane.rbfToText(halvane.textToRbf('{\n}\n'), { ucsThreshold: 1.5 }), TypeError);
   assert.throws(() => halvane.textToRbf(42), TypeError);
+  assert.throws(() => halvane.rbfToText('{\n}\n'), TypeError);
   assert.throws(() => halvane.textToRbf('{\n| s: "\ud800";\n}\n'), TypeError);
 });
 
