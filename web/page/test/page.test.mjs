@@ -169,11 +169,17 @@ describe('the page, opened from disk', () => {
   }
 
   // Text is bytes to the converter: what is not UTF-8, a byte-order mark and
-  // a bare line feed inside a string all come back as they were.
+  // a bare line feed inside a string all come back as they were. UTF-16,
+  // which the converter refuses, comes back as UTF-8.
   const odd = [
     { name: 'a Latin-1 string', bytes: Buffer.from('{\r\n| name: "caf\xe9";\r\n| n: 1;\r\n};\r\n', 'latin1') },
     { name: 'a byte-order mark', bytes: Buffer.from('\ufeff{\r\n| name: "caf\u00e9 \u4e2d";\r\n};\r\n', 'utf8') },
     { name: 'a bare line feed in a string', bytes: Buffer.from('{\r\n| lines: "one\ntwo";\r\n| n: 2;\r\n};\r\n', 'latin1') },
+    {
+      name: 'UTF-16 text',
+      bytes: Buffer.from('\ufeff{\r\n| name: "\u00e9t\u00e9";\r\n};\r\n', 'utf16le'),
+      saved: Buffer.from('{\r\n| name: "\u00e9t\u00e9";\r\n};\r\n', 'utf8'),
+    },
   ];
   for (const c of odd) {
     test(`a text's bytes come back exactly: ${c.name}`, async () => {
@@ -181,17 +187,18 @@ describe('the page, opened from disk', () => {
       const txt = path.join(dir, 'odd.txt');
       const rbfFile = path.join(dir, 'odd-rbf.rbf');
       writeFileSync(txt, c.bytes);
-      const rbf = textToRbf(c.bytes);
+      const saved = c.saved || c.bytes;
+      const rbf = textToRbf(saved);
       writeFileSync(rbfFile, rbf);
       const s = await openPage(browser);
       await openFiles(s.page, [txt, rbfFile]);
-      const saved = {};
+      const zips = {};
       for (const kind of ['text', 'rbf']) {
         await chooseFormat(s.page, kind);
-        saved[kind] = unzip((await download(s, '#download-all')).bytes);
+        zips[kind] = unzip((await download(s, '#download-all')).bytes);
       }
-      assert.deepEqual(saved.text, { 'odd.txt': c.bytes, 'odd-rbf.txt': shownText(rbf) });
-      assert.deepEqual(saved.rbf, { 'odd.rbf': rbf, 'odd-rbf.rbf': rbf });
+      assert.deepEqual(zips.text, { 'odd.txt': saved, 'odd-rbf.txt': shownText(rbf) });
+      assert.deepEqual(zips.rbf, { 'odd.rbf': rbf, 'odd-rbf.rbf': rbf });
       await done(s);
     });
   }
