@@ -10,9 +10,9 @@
 
 namespace halvane {
 
-TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
+TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings, bool header)
     : out_(output), settings_(settings) {
-    out_.writeLiteral("-- Made by Halvane\r\n");
+    if (header) out_.writeLiteral("-- Made by Halvane\r\n");
 }
 
 // The guide goes first; `out_` then flushes as the members are destroyed.
@@ -29,18 +29,31 @@ void TextAttributeWriter::writeIndent() {
     if (indent_ > 0) out_.write(guide_.get(), static_cast<uint32_t>(indent_));
 }
 
-void TextAttributeWriter::writeTable(IAttributeTable* table) {
-    uint32_t n = table->getChildCount();
+void TextAttributeWriter::openTable() {
     out_.writeLiteral("{\r\n");
     indent_ += kIndentStep;
-    for (uint32_t i = 0; i < n; ++i) {
-        std::unique_ptr<IAttributeValue> child(table->getChild(i));
-        writeEntry(child.get());
-    }
+}
+
+void TextAttributeWriter::closeTable() {
     indent_ -= kIndentStep;
     if (indent_ < 0) indent_ = 0;
     writeIndent();
     out_.writeLiteral("};\r\n");
+}
+
+void TextAttributeWriter::writeTable(IAttributeTable* table) {
+    uint32_t n = table->getChildCount();
+    openTable();
+    for (uint32_t i = 0; i < n; ++i) {
+        std::unique_ptr<IAttributeValue> child(table->getChild(i));
+        writeEntry(child.get());
+    }
+    closeTable();
+}
+
+void TextAttributeWriter::openMember(IAttributeValue& value, uint32_t) {
+    writeKey(&value);
+    openTable();
 }
 
 // Writes the value of the entry whose key has just been written, and the
@@ -66,6 +79,11 @@ struct TextAttributeWriter::EntryValue {
 };
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
+    writeKey(value);
+    halvane::visitValue(*value, EntryValue{*this});
+}
+
+void TextAttributeWriter::writeKey(IAttributeValue* value) {
     // The key's text straight from the file, not through the process-wide
     // dictionary, which other conversions may be adding to.
     uint32_t keyLength = 0;
@@ -81,7 +99,6 @@ void TextAttributeWriter::writeEntry(IAttributeValue* value) {
         out_.writeLiteral("\"");
     }
     out_.writeLiteral(": ");
-    halvane::visitValue(*value, EntryValue{*this});
 }
 
 bool TextAttributeWriter::isBare(const char* key, uint32_t length) {

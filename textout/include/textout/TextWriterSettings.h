@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "convert/TreePieces.h"
+
 namespace halvane {
 
 class UcsFile;
@@ -13,6 +15,8 @@ struct TextWriterSettings {
     UcsFile* ucsFile = nullptr;  // not owned; integers it names get a comment
     int32_t ucsThreshold = 100;  // only integers from here up are looked up
     bool exactFloats = false;    // shortest text that reads back to the same bits
+    uint32_t threads = 1;        // threads writing one file; the bytes are the same for any count
+    uint32_t splitMinItems = kSplitMinItems;  // smaller files are written by one thread (tests lower it)
 };
 
 }  // namespace halvane

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "halvane/QuorString.h"
+#include "json/ConvertRbfToJson.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/TextWriterSettings.h"
 
@@ -39,6 +40,9 @@ extern ConverterOptions gConverterOptions;
 
 // What each converter takes from the record.
 TextWriterSettings textWriterSettings(const ConverterOptions& options);
+JsonWriterSettings jsonWriterSettings(const ConverterOptions& options);
+// -j for one file: its value, else the hardware threads; 1 in list mode.
+uint32_t threadsForOneFile(const ConverterOptions& options);
 ToRbfSettings toRbfSettings(const ConverterOptions& options);
 
 }  // namespace halvane
