@@ -33,8 +33,12 @@ struct JsonStream {
         return c;
     }
     Ch Take() {
-        Ch c = Peek();
-        if (cur != end) ++cur;
+        Ch c = *cur;
+        if (c == 0 && cur == end) [[unlikely]] {
+            c = next();
+            if (cur == end) return c;
+        }
+        ++cur;
         return c;
     }
     size_t Tell() const { return base + size_t(cur - begin); }
@@ -54,6 +58,19 @@ struct JsonStream {
     mutable const char* end = nullptr;  // the block's zero byte
     mutable size_t base = 0;            // offset of `begin` in the input
 };
+
+// RapidJSON's reader skips layout through this, found by argument-dependent
+// lookup in place of its own, which tests every byte twice: a run of layout
+// is skipped within the block in one loop, which stops at the block's zero
+// byte.
+inline void SkipWhitespace(JsonStream& s) {
+    for (;;) {
+        const char* p = s.cur;
+        while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
+        s.cur = p;
+        if (*p != 0 || p != s.end || (s.next() == 0 && s.cur == s.end)) return;
+    }
+}
 
 class JsonInput {
 public:
