@@ -1,5 +1,6 @@
 #include "convert/OrderedOutput.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>

@@ -15,6 +15,13 @@ constexpr char kSpaces[] = "                                                    
 
 }  // namespace
 
+// Inlined: it runs once per entry.
+[[gnu::always_inline]] inline void JsonWriter::writeKey(std::string_view key) {
+    writeIndent();
+    writeJsonKey(out, key.data(), uint32_t(key.size()));
+    out.writeLiteral(": ");
+}
+
 // Writes the value of the entry whose key has just been written.
 struct JsonWriter::EntryValue {
     JsonWriter& w;
@@ -78,12 +85,6 @@ void JsonWriter::openMember(IAttributeValue& value, uint32_t index) {
     writeKey(key);
     path.push_back(key);
     openObject();
-}
-
-void JsonWriter::writeKey(std::string_view key) {
-    writeIndent();
-    writeJsonKey(out, key.data(), uint32_t(key.size()));
-    out.writeLiteral(": ");
 }
 
 void JsonWriter::writeEntry(IAttributeValue& value) {

@@ -29,6 +29,25 @@ void TextAttributeWriter::writeIndent() {
     if (indent_ > 0) out_.write(guide_.get(), static_cast<uint32_t>(indent_));
 }
 
+// Inlined: it runs once per entry.
+[[gnu::always_inline]] inline void TextAttributeWriter::writeKey(IAttributeValue* value) {
+    // The key's text straight from the file, not through the process-wide
+    // dictionary, which other conversions may be adding to.
+    uint32_t keyLength = 0;
+    const char* key = value->getNameText(keyLength);
+    writeIndent();
+    if (isBare(key, keyLength)) {
+        out_.write(key, keyLength);
+    } else {
+        // Quoted only when bare it would not read back, so that a file of
+        // bare keys is written as it always was.
+        out_.writeLiteral("\"");
+        writeDoubledQuotes(key, keyLength);
+        out_.writeLiteral("\"");
+    }
+    out_.writeLiteral(": ");
+}
+
 void TextAttributeWriter::openTable() {
     out_.writeLiteral("{\r\n");
     indent_ += kIndentStep;
@@ -81,24 +100,6 @@ struct TextAttributeWriter::EntryValue {
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
     writeKey(value);
     halvane::visitValue(*value, EntryValue{*this});
-}
-
-void TextAttributeWriter::writeKey(IAttributeValue* value) {
-    // The key's text straight from the file, not through the process-wide
-    // dictionary, which other conversions may be adding to.
-    uint32_t keyLength = 0;
-    const char* key = value->getNameText(keyLength);
-    writeIndent();
-    if (isBare(key, keyLength)) {
-        out_.write(key, keyLength);
-    } else {
-        // Quoted only when bare it would not read back, so that a file of
-        // bare keys is written as it always was.
-        out_.writeLiteral("\"");
-        writeDoubledQuotes(key, keyLength);
-        out_.writeLiteral("\"");
-    }
-    out_.writeLiteral(": ");
 }
 
 bool TextAttributeWriter::isBare(const char* key, uint32_t length) {

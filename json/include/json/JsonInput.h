@@ -74,16 +74,14 @@ inline void SkipWhitespace(JsonStream& s) {
 
 class JsonInput {
 public:
-    static constexpr size_t kBlockBytes = 64 * 1024;
-
     struct Place {
         int64_t line = 1;
         int64_t column = 1;  // characters: each UTF-8 sequence counts once
     };
 
-    // Reads `file` (not owned) from where it stands, never more than one
-    // byte past `maxBytes`. Tests make the blocks small.
-    JsonInput(IFile* file, size_t maxBytes, size_t blockBytes = kBlockBytes);
+    // Reads `file` (not owned) from where it stands, `blockBytes` at a time,
+    // never more than one byte past `maxBytes`.
+    JsonInput(IFile* file, size_t maxBytes, size_t blockBytes);
     ~JsonInput();
     JsonInput(const JsonInput&) = delete;
     JsonInput& operator=(const JsonInput&) = delete;
