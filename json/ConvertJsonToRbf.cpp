@@ -37,10 +37,10 @@ constexpr unsigned kParseFlags =
     JsonInput::Place place = input.placeOf(offset);
     if (input.passesBound()) {
         place = input.placeOf(maxBytes);
-        throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
-                                u"Error while reading JSON file; on line %li, column %li:\n%s", place.line,
-                                place.column,
-                                QuorFormat(u"The JSON input is larger than %lu bytes, the most that is read", maxBytes));
+        throw new QuorException(
+            kConverterSource, eLineTextSyntax, nullptr, u"Error while reading JSON file; on line %li, column %li:\n%s",
+            place.line, place.column,
+            QuorFormat(u"The JSON input is larger than %lu bytes, the most that is read", maxBytes));
     }
     throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
                             u"Error while reading JSON file; on line %li, column %li:\n%s", place.line, place.column,
@@ -98,8 +98,10 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings&
     if (!result) {
         size_t at = result.Offset();
         switch (result.Code()) {
-            case rapidjson::kParseErrorTermination: raiseAt(in, handler.refusalAt, handler.refusal, limits.maxInputBytes);
-            case rapidjson::kParseErrorNumberTooBig: raiseAt(in, at, tooBigNumber(in.numberAt(at)), limits.maxInputBytes);
+            case rapidjson::kParseErrorTermination:
+                raiseAt(in, handler.refusalAt, handler.refusal, limits.maxInputBytes);
+            case rapidjson::kParseErrorNumberTooBig:
+                raiseAt(in, at, tooBigNumber(in.numberAt(at)), limits.maxInputBytes);
             default:
                 raiseAt(in, at, QuorString::fromUtf8(rapidjson::GetParseError_En(result.Code())), limits.maxInputBytes);
         }

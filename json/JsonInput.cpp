@@ -110,8 +110,7 @@ void JsonInput::release(size_t offset) {
 }
 
 JsonInput::Place JsonInput::placeOf(size_t offset) {
-    while (offset > read_ && readBlock()) {
-    }
+    while (offset > read_ && readBlock()) {}
     Place place = place_;
     size_t at = counted_;
     for (const Block& b : blocks_) {

@@ -37,7 +37,8 @@ void expectSameInAnyBlocks(const std::string& json, const JsonReadLimits& limits
 TEST(JsonBlocks, TokensCutAnywhereReadTheSame) {
     const std::vector<std::string> documents = {
         "\xEF\xBB\xBF{\"key\": \"value\", \"n\": -12345, \"f\": 1.5e-7, \"t\": true, \"u\": false}",
-        "{\"s\": \"\\u00e9\\ud83d\\ude00\\/\\\"\\\\\\n\\udcff\\u0001x\", \"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\": \"\xf0\x9f\x98\x80\"}",
+        "{\"s\": \"\\u00e9\\ud83d\\ude00\\/\\\"\\\\\\n\\udcff\\u0001x\", \"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\": "
+        "\"\xf0\x9f\x98\x80\"}",
         "{\"@@float\": {\"@float\": \"-0\"}, \"x\": {\"@float\": 1e39}, \"y\": {\"@float\": 35}}",
         "{\"n\": NaN, \"i\": Infinity, \"m\": -Infinity, \"d\": 123456789.123456789e-3}",
         "{\r\n  \"a\": {\r\n    \"b\": {}\r\n  },\n\t\"c\": \"x\"\n}\n   ",

@@ -170,12 +170,13 @@ TEST_F(Streams, OneFileOnSeveralThreadsShowsWhatOneShows) {
     for (uint32_t i = 0; i < 30000; ++i) {
         std::vector<uint32_t> inner = {odd.addItem(n, eAttributeInteger, i)};
         if (i == 20000) inner.push_back(odd.addItem(odd.addKey("odd"), 9, 0));
-        entries.push_back(odd.addItem(odd.addKey("k" + std::to_string(100000 + i)), eAttributeTable, odd.addTable(inner)));
+        entries.push_back(
+            odd.addItem(odd.addKey("k" + std::to_string(100000 + i)), eAttributeTable, odd.addTable(inner)));
     }
     odd.root = odd.addTable(entries);
     put("odd.rbf", odd.bytes());
-    for (std::string args : {"-i big.rbf", "-s -i big.rbf", "-p '#' -e -i big.rbf", "-J -i big.rbf",
-                             "-J -s -i big.rbf", "-J -i odd.rbf"}) {
+    for (std::string args : {"-i big.rbf", "-s -i big.rbf", "-p '#' -e -i big.rbf", "-J -i big.rbf", "-J -s -i big.rbf",
+                             "-J -i odd.rbf"}) {
         ToolRun one = pipe("", "-j 1 -o - " + args);
         EXPECT_EQ(one.status, args.find("odd") == std::string::npos ? 0 : 246) << args;
         for (const char* threads : {"-j 2", "-j 5", ""}) {

@@ -25,8 +25,8 @@ namespace {
 
 // Piece i's bytes: sizes around the block size and its multiples, some empty.
 std::string pieceBytes(size_t i) {
-    static const size_t sizes[] = {0, 1, kOrderedBlockBytes - 1, kOrderedBlockBytes, kOrderedBlockBytes + 1,
-                                   3 * kOrderedBlockBytes + 17, 1000};
+    static const size_t sizes[] = {
+        0, 1, kOrderedBlockBytes - 1, kOrderedBlockBytes, kOrderedBlockBytes + 1, 3 * kOrderedBlockBytes + 17, 1000};
     return std::string(sizes[i % std::size(sizes)], char('a' + i % 26));
 }
 
@@ -197,8 +197,8 @@ TEST(WriteOnSeveralThreads, JsonRefusalIsWhatOneThreadGives) {
         b.root = b.addTable(entries);
         if (nestedRoot) {
             uint32_t table = b.root;
-            b.root = b.addTable({b.addItem(b.addKey("a"), eAttributeTable, table),
-                                 b.addItem(b.addKey("b"), eAttributeTable, table)});
+            b.root = b.addTable(
+                {b.addItem(b.addKey("a"), eAttributeTable, table), b.addItem(b.addKey("b"), eAttributeTable, table)});
         }
         return b.bytes();
     };
@@ -213,8 +213,9 @@ TEST(WriteOnSeveralThreads, JsonRefusalIsWhatOneThreadGives) {
         std::string expectedMessage, message;
         std::string expected = attempt(1, expectedMessage);
         EXPECT_NE(expected.find("k169"), std::string::npos);
-        EXPECT_EQ(expectedMessage, nestedRoot ? "Cannot write JSON: the entry at /a/k170/odd has type code 9, which JSON cannot hold"
-                                              : "Cannot write JSON: the entry at /k170/odd has type code 9, which JSON cannot hold");
+        EXPECT_EQ(expectedMessage,
+                  nestedRoot ? "Cannot write JSON: the entry at /a/k170/odd has type code 9, which JSON cannot hold"
+                             : "Cannot write JSON: the entry at /k170/odd has type code 9, which JSON cannot hold");
         for (uint32_t threads : {2u, 3u, 7u}) {
             EXPECT_TRUE(attempt(threads, message) == expected) << threads << " threads";
             EXPECT_EQ(message, expectedMessage);

@@ -13,8 +13,8 @@
 namespace halvane {
 
 struct JsonWriterSettings {
-    bool sortValues = true;  // each object's members by key bytes; else file order
-    uint32_t threads = 1;    // threads writing one file; the bytes are the same for any count
+    bool sortValues = true;                   // each object's members by key bytes; else file order
+    uint32_t threads = 1;                     // threads writing one file; the bytes are the same for any count
     uint32_t splitMinItems = kSplitMinItems;  // smaller files are written by one thread (tests lower it)
 };
 

@@ -125,9 +125,9 @@ private:
     bool ended_ = false;
     bool tooLarge_ = false;
     size_t keepFrom_ = 0;
-    std::deque<Block> blocks_;                  // from the kept bytes on
-    std::unique_ptr<char[]> spare_;             // a let-go block, for the next
-    size_t counted_ = 0;                        // offset up to which `place_` is counted
+    std::deque<Block> blocks_;       // from the kept bytes on
+    std::unique_ptr<char[]> spare_;  // a let-go block, for the next
+    size_t counted_ = 0;             // offset up to which `place_` is counted
     Place place_;
 };
 
