@@ -33,11 +33,6 @@ void count(JsonInput::Place& place, const char* bytes, size_t n) {
 
 }  // namespace
 
-JsonStream::Ch JsonStream::next() const {
-    input->step(*this);
-    return *cur;
-}
-
 JsonInput::JsonInput(IFile* file, size_t maxBytes, size_t blockBytes)
     : file_(file), maxBytes_(maxBytes), blockBytes_(std::max<size_t>(blockBytes, 1)) {}
 
@@ -56,17 +51,12 @@ const JsonInput::Block* JsonInput::blockAt(size_t offset) const {
     return nullptr;
 }
 
-// The stream stands at the end of its block: on to the block that starts
-// there, which another copy of the stream may have read already.
-void JsonInput::step(const JsonStream& s) {
-    size_t offset = s.Tell();
+// Another copy of the stream may have read the block already.
+JsonInput::Span JsonInput::blockFrom(size_t offset) {
     const Block* b = blockAt(offset);
     if (!b && offset == read_ && readBlock()) b = &blocks_.back();
-    if (!b) return;  // the end: the stream stays at its zero byte
-    s.begin = b->bytes.get();
-    s.base = b->base;
-    s.cur = s.begin + (offset - b->base);
-    s.end = s.begin + b->size;
+    if (!b) return {};
+    return {b->bytes.get(), b->bytes.get() + b->size, b->base};
 }
 
 bool JsonInput::readBlock() {

@@ -49,7 +49,8 @@ struct JsonStream {
     size_t PutEnd(Ch*) { return 0; }
 
     // Steps into the next block, reading it when it is not there yet; 0 at
-    // the end of the input.
+    // the end of the input. It takes no address of the stream, so that the
+    // parser's local copy of it can live in registers.
     Ch next() const;
 
     JsonInput* input = nullptr;
@@ -74,6 +75,13 @@ inline void SkipWhitespace(JsonStream& s) {
 
 class JsonInput {
 public:
+    // A block: its bytes, their end (a zero byte) and the offset of the first.
+    struct Span {
+        const char* begin = nullptr;  // null: no block there, the end of the input
+        const char* end = nullptr;
+        size_t base = 0;
+    };
+
     struct Place {
         int64_t line = 1;
         int64_t column = 1;  // characters: each UTF-8 sequence counts once
@@ -88,6 +96,9 @@ public:
 
     // At the first byte.
     JsonStream start();
+    // The block that holds `offset`, read when `offset` is where reading
+    // stands.
+    Span blockFrom(size_t offset);
     // Bytes before `offset` will not be asked for again.
     void keepFrom(size_t offset) { keepFrom_ = offset; }
     // The line and column of `offset`, which must be at or after the last
@@ -103,7 +114,6 @@ public:
     bool passesBound();
 
 private:
-    friend struct JsonStream;
     struct Block {
         std::unique_ptr<char[]> bytes;
         size_t base = 0;  // offset of the first byte
@@ -113,7 +123,6 @@ private:
     // Appends the next block; false at the end of the input.
     bool readBlock();
     const Block* blockAt(size_t offset) const;
-    void step(const JsonStream& stream);
     // Counts the lines and columns of the bytes before `offset` in blocks
     // wholly before it, and lets those blocks go.
     void release(size_t offset);
@@ -130,5 +139,16 @@ private:
     size_t counted_ = 0;             // offset up to which `place_` is counted
     Place place_;
 };
+
+inline JsonStream::Ch JsonStream::next() const {
+    size_t offset = Tell();
+    JsonInput::Span b = input->blockFrom(offset);
+    if (!b.begin) return 0;  // stays at its zero byte
+    begin = b.begin;
+    end = b.end;
+    base = b.base;
+    cur = begin + (offset - base);
+    return *cur;
+}
 
 }  // namespace halvane
