@@ -7,11 +7,18 @@
 #include "halvane/QuorException.h"
 #include "halvane/QuorFormat.h"
 #include "halvane/RbfWriter.h"
-#include "halvane/WholeFile.h"
 #include "json/JsonHandler.h"
+#include "json/JsonInput.h"
 #include "json/JsonNumber.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
+
+// The parser copies the stream into a local for each token, as it does with
+// a string in memory: the handler then sees where the token starts.
+template <>
+struct rapidjson::StreamTraits<halvane::JsonStream> {
+    enum { copyOptimization = 1 };
+};
 
 namespace halvane {
 
@@ -23,44 +30,48 @@ namespace {
 constexpr unsigned kParseFlags =
     rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseValidateEncodingFlag;
 
-// Zero bytes after the input. The parse stops at the first, but the UTF-8
-// check takes the three bytes after a lead byte before it judges them, so a
-// lead byte at the very end is followed by three bytes that must be there.
-constexpr size_t kPadding = 3;
-
 // Line and column (both from 1) of `offset`; the column counts characters,
-// each UTF-8 sequence as one.
-[[noreturn]] void raiseAt(std::string_view text, size_t offset, const QuorString& reason) {
-    int64_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        uint8_t b = uint8_t(text[i]);
-        if (b == '\n') {
-            ++line;
-            column = 1;
-        } else if ((b & 0xC0) != 0x80) {
-            ++column;
-        }
+// each UTF-8 sequence as one. A larger input than the bound is refused
+// first, whatever else is wrong with it.
+[[noreturn]] void raiseAt(JsonInput& input, size_t offset, const QuorString& reason, size_t maxBytes) {
+    JsonInput::Place place = input.placeOf(offset);
+    if (input.passesBound()) {
+        place = input.placeOf(maxBytes);
+        throw new QuorException(
+            kConverterSource, eLineTextSyntax, nullptr, u"Error while reading JSON file; on line %li, column %li:\n%s",
+            place.line, place.column,
+            QuorFormat(u"The JSON input is larger than %lu bytes, the most that is read", maxBytes));
     }
     throw new QuorException(kConverterSource, eLineTextSyntax, nullptr,
-                            u"Error while reading JSON file; on line %li, column %li:\n%s", line, column, reason);
+                            u"Error while reading JSON file; on line %li, column %li:\n%s", place.line, place.column,
+                            reason);
 }
 
-// A number at the root is refused before the parse sees it, as any root but
-// an object is, rather than named for a size past a double's.
-void refuseRootNumber(std::string_view text, size_t start) {
-    size_t i = text.find_first_not_of(" \t\r\n", start);
-    if (i == std::string_view::npos) return;
-    char c = text[i];
+// Skips an editor's UTF-8 mark, as the text reader does; a UTF-16 mark is
+// better named than shown as an invalid value. A number at the root is
+// refused before the parse sees it, as any root but an object is, rather
+// than named for a size past a double's.
+void checkStart(JsonInput& input, JsonStream& stream, size_t maxBytes) {
+    JsonStream probe = stream;
+    char mark[3];
+    for (char& c : mark) c = probe.Take();
+    if (std::string_view(mark, 3) == "\xEF\xBB\xBF")
+        stream = probe;
+    else if (std::string_view(mark, 2) == "\xFF\xFE" || std::string_view(mark, 2) == "\xFE\xFF")
+        raiseAt(input, 0, u"The file is saved as UTF-16 text; save it as UTF-8 to convert it", maxBytes);
+    probe = stream;
+    char c;
+    while ((c = probe.Peek()) == ' ' || c == '\t' || c == '\r' || c == '\n') probe.Take();
     if (c == '-' || (c >= '0' && c <= '9') || c == 'N' || c == 'I')
-        raiseAt(text, i, u"The outermost value must be an object");
+        raiseAt(input, probe.Tell(), u"The outermost value must be an object", maxBytes);
 }
 
 // RapidJSON refuses a number whose digits before the exponent, or whose
 // exponent, pass a double's range. Most are beyond a float's too and are
 // refused as such; the rest stand for an ordinary float with more digits
 // than the parser takes.
-QuorString tooBigNumber(const char* number) {
-    std::string_view text(number, jsonNumberLength(number));
+QuorString tooBigNumber(const std::string& number) {
+    std::string_view text(number.c_str(), jsonNumberLength(number.c_str()));
     JsonNumber n = readJsonNumber(text);
     if (n.kind != JsonNumber::Integer && n.kind != JsonNumber::Float) return jsonNumberRefusal(n, text);
     return QuorFormat(u"The number %s has more digits before its point than a double holds; write it with an exponent",
@@ -71,42 +82,32 @@ QuorString tooBigNumber(const char* number) {
 
 RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings,
                                const JsonReadLimits& limits) {
-    WholeFile whole(input, limits.maxInputBytes, kPadding);
-    std::string_view text = whole.view();
-    if (whole.tooLarge())
-        raiseAt(text, limits.maxInputBytes,
-                QuorFormat(u"The JSON input is larger than %lu bytes, the most that is read", limits.maxInputBytes));
-    size_t start = 0;
-    // An editor's UTF-8 mark is skipped, as the text reader does; a UTF-16
-    // mark is better named than shown as an invalid value.
-    if (text.starts_with("\xEF\xBB\xBF")) {
-        start = 3;
-    } else if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-        raiseAt(text, 0, u"The file is saved as UTF-16 text; save it as UTF-8 to convert it");
-    }
-    refuseRootNumber(text, start);
+    JsonInput in(input, limits.maxInputBytes, limits.blockBytes);
+    JsonStream stream = in.start();
+    checkStart(in, stream, limits.maxInputBytes);
 
     auto writer = std::make_unique<RbfWriter>(settings.writer());
 
-    rapidjson::StringStream stream(text.data() + start);
     JsonHandler handler;
     handler.builder = writer.get();
-    handler.text = text.data();
-    handler.cursor = &stream.src_;
+    handler.input = &in;
+    handler.stream = &stream;
     handler.maxTokenBytes = limits.maxTokenBytes;
     rapidjson::Reader reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
     if (!result) {
-        size_t at = start + result.Offset();
+        size_t at = result.Offset();
         switch (result.Code()) {
-            case rapidjson::kParseErrorTermination: raiseAt(text, handler.refusalAt, handler.refusal);
-            case rapidjson::kParseErrorNumberTooBig: raiseAt(text, at, tooBigNumber(text.data() + at));
-            default: raiseAt(text, at, QuorString::fromUtf8(rapidjson::GetParseError_En(result.Code())));
+            case rapidjson::kParseErrorTermination:
+                raiseAt(in, handler.refusalAt, handler.refusal, limits.maxInputBytes);
+            case rapidjson::kParseErrorNumberTooBig:
+                raiseAt(in, at, tooBigNumber(in.numberAt(at)), limits.maxInputBytes);
+            default:
+                raiseAt(in, at, QuorString::fromUtf8(rapidjson::GetParseError_En(result.Code())), limits.maxInputBytes);
         }
     }
     // The reader stops at a NUL byte as at the end.
-    size_t stop = size_t(stream.src_ - text.data());
-    if (stop < text.size()) raiseAt(text, stop, u"A NUL byte cannot appear in JSON text");
+    if (!in.atEnd(stream)) raiseAt(in, stream.Tell(), u"A NUL byte cannot appear in JSON text", limits.maxInputBytes);
 
     writer->write(*output);
     return statisticsOf(*writer);

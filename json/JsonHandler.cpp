@@ -9,9 +9,10 @@
 namespace halvane {
 
 // RapidJSON reads a string, a key and a number from a copy of its stream
-// that it hands back afterwards, so during those events the cursor is still
+// that it hands back afterwards, so during those events the stream is still
 // at the token's first byte; after '{', '[', true, false and null it is past
-// them.
+// them. Each event tells the input where its token starts: a refusal, or a
+// fault of the parser, lies there or after it.
 
 namespace {
 
@@ -48,18 +49,22 @@ bool JsonHandler::typedPayload(size_t at, const JsonNumber& number, std::string_
 
 bool JsonHandler::Null() {
     size_t at = consumed() - 4;
+    keep(at);
     if (!valueAllowed(at)) return false;
     return refuse(at, u"null cannot be held in an attribute tree; use a string, number, boolean or object");
 }
 
 bool JsonHandler::Bool(bool value) {
-    if (!valueAllowed(consumed() - (value ? 4 : 5))) return false;
+    size_t at = consumed() - (value ? 4 : 5);
+    keep(at);
+    if (!valueAllowed(at)) return false;
     builder->setValueBoolean(value);
     return member();
 }
 
 bool JsonHandler::RawNumber(const char* number, uint32_t length, bool) {
     size_t at = consumed();
+    keep(at);
     std::string_view text(number, length);
     if (typedFloat == Typed::Expected) return typedPayload(at, readTypedFloat(text, false), text);
     if (!valueAllowed(at)) return false;
@@ -108,6 +113,7 @@ bool JsonHandler::restoreBytes(size_t at, const char*& string, uint32_t& length,
 
 bool JsonHandler::String(const char* string, uint32_t length, bool) {
     size_t at = consumed();
+    keep(at);
     if (!restoreBytes(at, string, length, u"A string")) return false;
     if (typedFloat == Typed::Expected) {
         std::string_view text(string, length);
@@ -123,6 +129,7 @@ bool JsonHandler::String(const char* string, uint32_t length, bool) {
 // kept for such forms and refused.
 bool JsonHandler::Key(const char* key, uint32_t length, bool) {
     size_t at = consumed();
+    keep(opening ? openedAt : at);
     if (typedFloat != Typed::None) return refuse(at, u"A typed float {\"@float\": ...} has no other member");
     if (!restoreBytes(at, key, length, u"A key")) return false;
     std::string_view name(key, length);
@@ -151,6 +158,7 @@ bool JsonHandler::Key(const char* key, uint32_t length, bool) {
 
 bool JsonHandler::StartObject() {
     size_t at = consumed() - 1;
+    keep(at);
     if (typedFloat == Typed::Expected) return refuse(at, kTypedFloatPayload);
     if (depth >= kRbfMaxDepth)
         return refuse(at, QuorFormat(u"Objects nested too deeply (more than %lu levels)", kRbfMaxDepth));
@@ -177,6 +185,7 @@ bool JsonHandler::EndObject(uint32_t) {
 
 bool JsonHandler::StartArray() {
     size_t at = consumed() - 1;
+    keep(at);
     if (!valueAllowed(at)) return false;
     return refuse(at, u"An array cannot be held in an attribute tree; use an object");
 }

@@ -15,6 +15,13 @@ constexpr char kSpaces[] = "                                                    
 
 }  // namespace
 
+// Inlined: it runs once per entry.
+[[gnu::always_inline]] inline void JsonWriter::writeKey(std::string_view key) {
+    writeIndent();
+    writeJsonKey(out, key.data(), uint32_t(key.size()));
+    out.writeLiteral(": ");
+}
+
 // Writes the value of the entry whose key has just been written.
 struct JsonWriter::EntryValue {
     JsonWriter& w;
@@ -63,17 +70,21 @@ void JsonWriter::writeTable(IAttributeTable& table) {
         out.writeLiteral("{}");
         return;
     }
-    out.writeLiteral("{\n");
-    ++depth;
+    openObject();
     for (uint32_t i = 0; i < n; ++i) {
         if (i) out.writeLiteral(",\n");
         std::unique_ptr<IAttributeValue> child(table.getChild(i));
         writeEntry(*child);
     }
-    --depth;
-    out.writeLiteral("\n");
-    writeIndent();
-    out.writeLiteral("}");
+    closeObject();
+}
+
+void JsonWriter::openMember(IAttributeValue& value, uint32_t index) {
+    if (index) out.writeLiteral(",\n");
+    std::string_view key = halvane::keyOf(value);
+    writeKey(key);
+    path.push_back(key);
+    openObject();
 }
 
 void JsonWriter::writeEntry(IAttributeValue& value) {
@@ -83,9 +94,7 @@ void JsonWriter::writeEntry(IAttributeValue& value) {
     std::string_view key = halvane::keyOf(value);
     uint32_t type = value.getType();
     if (type > eAttributeInteger) refuseType(key, type);
-    writeIndent();
-    writeJsonKey(out, key.data(), uint32_t(key.size()));
-    out.writeLiteral(": ");
+    writeKey(key);
     halvane::visitValue(value, type, EntryValue{*this, key});
 }
 

@@ -11,6 +11,8 @@
 #include "tests/RbfFixture.h"
 #include "tests/RunTool.h"
 #include "tests/TempDir.h"
+#include "tests/support/RbfBytes.h"
+#include "tests/support/TextCorpus.h"
 
 using namespace halvane;
 
@@ -155,3 +157,33 @@ TEST_F(Streams, GitDiffShowsRbfAsText) {
 }
 
 }  // namespace
+
+// One large file on several threads: the same bytes on standard output, the
+// same messages and status as -j 1, for every option that changes the
+// written form, and for an entry that JSON refuses.
+TEST_F(Streams, OneFileOnSeveralThreadsShowsWhatOneShows) {
+    put("big.txt", makeTextCorpus({.seed = 3, .minBytes = 2 << 20}));
+    ASSERT_EQ(runTool(dir, {"-q", "-i", "big.txt", "-o", "big.rbf"}).status, 0);
+    RbfBytes odd;
+    uint32_t n = odd.addKey("n");
+    std::vector<uint32_t> entries;
+    for (uint32_t i = 0; i < 30000; ++i) {
+        std::vector<uint32_t> inner = {odd.addItem(n, eAttributeInteger, i)};
+        if (i == 20000) inner.push_back(odd.addItem(odd.addKey("odd"), 9, 0));
+        entries.push_back(
+            odd.addItem(odd.addKey("k" + std::to_string(100000 + i)), eAttributeTable, odd.addTable(inner)));
+    }
+    odd.root = odd.addTable(entries);
+    put("odd.rbf", odd.bytes());
+    for (std::string args : {"-i big.rbf", "-s -i big.rbf", "-p '#' -e -i big.rbf", "-J -i big.rbf", "-J -s -i big.rbf",
+                             "-J -i odd.rbf"}) {
+        ToolRun one = pipe("", "-j 1 -o - " + args);
+        EXPECT_EQ(one.status, args.find("odd") == std::string::npos ? 0 : 246) << args;
+        for (const char* threads : {"-j 2", "-j 5", ""}) {
+            ToolRun many = pipe("", std::string(threads) + " -o - " + args);
+            EXPECT_EQ(many.status, one.status) << args << " " << threads;
+            EXPECT_TRUE(many.out == one.out) << args << " " << threads;
+            EXPECT_EQ(many.err, one.err) << args << " " << threads;
+        }
+    }
+}

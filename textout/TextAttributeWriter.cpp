@@ -10,9 +10,9 @@
 
 namespace halvane {
 
-TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings)
+TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings& settings, bool header)
     : out_(output), settings_(settings) {
-    out_.writeLiteral("-- Made by Halvane\r\n");
+    if (header) out_.writeLiteral("-- Made by Halvane\r\n");
 }
 
 // The guide goes first; `out_` then flushes as the members are destroyed.
@@ -29,18 +29,50 @@ void TextAttributeWriter::writeIndent() {
     if (indent_ > 0) out_.write(guide_.get(), static_cast<uint32_t>(indent_));
 }
 
-void TextAttributeWriter::writeTable(IAttributeTable* table) {
-    uint32_t n = table->getChildCount();
+// Inlined: it runs once per entry.
+[[gnu::always_inline]] inline void TextAttributeWriter::writeKey(IAttributeValue* value) {
+    // The key's text straight from the file, not through the process-wide
+    // dictionary, which other conversions may be adding to.
+    uint32_t keyLength = 0;
+    const char* key = value->getNameText(keyLength);
+    writeIndent();
+    if (isBare(key, keyLength)) {
+        out_.write(key, keyLength);
+    } else {
+        // Quoted only when bare it would not read back, so that a file of
+        // bare keys is written as it always was.
+        out_.writeLiteral("\"");
+        writeDoubledQuotes(key, keyLength);
+        out_.writeLiteral("\"");
+    }
+    out_.writeLiteral(": ");
+}
+
+void TextAttributeWriter::openTable() {
     out_.writeLiteral("{\r\n");
     indent_ += kIndentStep;
-    for (uint32_t i = 0; i < n; ++i) {
-        std::unique_ptr<IAttributeValue> child(table->getChild(i));
-        writeEntry(child.get());
-    }
+}
+
+void TextAttributeWriter::closeTable() {
     indent_ -= kIndentStep;
     if (indent_ < 0) indent_ = 0;
     writeIndent();
     out_.writeLiteral("};\r\n");
+}
+
+void TextAttributeWriter::writeTable(IAttributeTable* table) {
+    uint32_t n = table->getChildCount();
+    openTable();
+    for (uint32_t i = 0; i < n; ++i) {
+        std::unique_ptr<IAttributeValue> child(table->getChild(i));
+        writeEntry(child.get());
+    }
+    closeTable();
+}
+
+void TextAttributeWriter::openMember(IAttributeValue& value, uint32_t) {
+    writeKey(&value);
+    openTable();
 }
 
 // Writes the value of the entry whose key has just been written, and the
@@ -66,21 +98,7 @@ struct TextAttributeWriter::EntryValue {
 };
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
-    // The key's text straight from the file, not through the process-wide
-    // dictionary, which other conversions may be adding to.
-    uint32_t keyLength = 0;
-    const char* key = value->getNameText(keyLength);
-    writeIndent();
-    if (isBare(key, keyLength)) {
-        out_.write(key, keyLength);
-    } else {
-        // Quoted only when bare it would not read back, so that a file of
-        // bare keys is written as it always was.
-        out_.writeLiteral("\"");
-        writeDoubledQuotes(key, keyLength);
-        out_.writeLiteral("\"");
-    }
-    out_.writeLiteral(": ");
+    writeKey(value);
     halvane::visitValue(*value, EntryValue{*this});
 }
 

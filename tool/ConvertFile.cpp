@@ -86,7 +86,7 @@ void convertOpened(Direction direction, IFile* input, IFile* output, const Conve
     switch (direction.from) {
         case eForm::Rbf:
             if (direction.to == eForm::Json)
-                convertRbfToJson(input, output, JsonWriterSettings{options.sortValues});
+                convertRbfToJson(input, output, jsonWriterSettings(options));
             else
                 convertRbfToText(input, output, textWriterSettings(options));
             break;

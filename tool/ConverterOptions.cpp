@@ -1,8 +1,18 @@
 #include "tool/ConverterOptions.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace halvane {
 
 ConverterOptions gConverterOptions;
+
+// List mode spreads its files over the threads, one thread a file.
+uint32_t threadsForOneFile(const ConverterOptions& options) {
+    if (options.listMode) return 1;
+    if (options.jobs) return options.jobs;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 TextWriterSettings textWriterSettings(const ConverterOptions& options) {
     TextWriterSettings settings;
@@ -11,6 +21,14 @@ TextWriterSettings textWriterSettings(const ConverterOptions& options) {
     settings.ucsFile = options.ucsFile;
     settings.ucsThreshold = options.ucsThreshold;
     settings.exactFloats = options.exactFloats;
+    settings.threads = threadsForOneFile(options);
+    return settings;
+}
+
+JsonWriterSettings jsonWriterSettings(const ConverterOptions& options) {
+    JsonWriterSettings settings;
+    settings.sortValues = options.sortValues;
+    settings.threads = threadsForOneFile(options);
     return settings;
 }
 

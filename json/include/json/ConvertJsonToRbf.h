@@ -14,14 +14,14 @@
 
 namespace halvane {
 
-// Largest JSON input read: the whole input is held in memory, and no
-// attribute file needs more. It keeps every string below 4 GiB, the most
-// the JSON parser can measure.
+// Largest JSON input read: no attribute file needs more, and it keeps
+// every string below 4 GiB, the most the JSON parser can measure.
 inline constexpr size_t kJsonMaxInputBytes = size_t(1) << 31;
 
 struct JsonReadLimits {
     size_t maxInputBytes = kJsonMaxInputBytes;
     uint32_t maxTokenBytes = kTextTokenMaxBytes;  // longest key or string
+    size_t blockBytes = size_t(64) << 10;         // read at a time; memory is a few blocks and the tree
 };
 
 // The settings are those of the text reader; exactFloats is not looked at,

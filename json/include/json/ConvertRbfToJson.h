@@ -5,12 +5,17 @@
 // calls, so conversions may run on several threads at once.
 #pragma once
 
+#include <cstdint>
+
+#include "convert/TreePieces.h"
 #include "halvane/IFile.h"
 
 namespace halvane {
 
 struct JsonWriterSettings {
-    bool sortValues = true;  // each object's members by key bytes; else file order
+    bool sortValues = true;                   // each object's members by key bytes; else file order
+    uint32_t threads = 1;                     // threads writing one file; the bytes are the same for any count
+    uint32_t splitMinItems = kSplitMinItems;  // smaller files are written by one thread (tests lower it)
 };
 
 void convertRbfToJson(IFile* input, IFile* output, const JsonWriterSettings& settings = {});

@@ -15,23 +15,24 @@
 #include "halvane/IAttributeBuilder.h"
 #include "halvane/QuorString.h"
 #include "halvane/RbfLimits.h"
+#include "json/JsonInput.h"
 #include "json/JsonNumber.h"
 
 namespace halvane {
 
 struct JsonHandler {
     IAttributeBuilder* builder = nullptr;         // not owned
-    const char* text = nullptr;                   // the whole input, NUL-terminated
-    const char* const* cursor = nullptr;          // the reader's position (see JsonHandler.cpp)
+    JsonInput* input = nullptr;                   // not owned
+    const JsonStream* stream = nullptr;           // the reader's position (see JsonHandler.cpp)
     uint32_t maxTokenBytes = kTextTokenMaxBytes;  // longest key or string taken
     uint32_t depth = 0;                           // open objects, the root and a typed float counting
     bool opening = false;                         // an object has begun, and its first member has not come
-    size_t openedAt = 0;                          // offset in `text` of that object's '{'
+    size_t openedAt = 0;                          // offset in the input of that object's '{'
     enum class Typed : uint8_t { None, Expected, Read };
     Typed typedFloat = Typed::None;  // inside {"@float": P}: before P, or after it
     std::string bytes;               // a string with its \udcXX escapes turned back into bytes
     QuorString refusal;
-    size_t refusalAt = 0;  // offset in `text` of the refused token
+    size_t refusalAt = 0;  // offset in the input of the refused token
 
     // The events RapidJSON's Reader sends; false stops it.
     bool Null();
@@ -50,7 +51,9 @@ struct JsonHandler {
     bool EndArray(uint32_t) { return false; }
 
 private:
-    size_t consumed() const { return size_t(*cursor - text); }
+    size_t consumed() const { return stream->Tell(); }
+    // A token starts at `at`: no place before it is asked for again.
+    void keep(size_t at) { input->keepFrom(at); }
     // After a value: the member is complete.
     bool member();
     // The value's place: false (with the refusal set) for a value at the

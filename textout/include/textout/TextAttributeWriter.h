@@ -17,8 +17,9 @@ namespace halvane {
 
 class TextAttributeWriter {
 public:
-    // Writes the header line (into the buffer). `output` is not owned.
-    explicit TextAttributeWriter(IFile* output, const TextWriterSettings& settings = {});
+    // Writes the header line (into the buffer), unless `header` is false:
+    // a piece of a file after its first. `output` is not owned.
+    explicit TextAttributeWriter(IFile* output, const TextWriterSettings& settings = {}, bool header = true);
     // Releases the guide, then flushes, discarding a flush error: the path
     // taken when an exception is passing. On success call finish() first.
     ~TextAttributeWriter();
@@ -26,6 +27,14 @@ public:
     TextAttributeWriter& operator=(const TextAttributeWriter&) = delete;
 
     void writeTable(IAttributeTable* table);
+    // The pieces of a file for writing it on several threads (convert/TreePieces.h).
+    void openDocument() { openTable(); }
+    void enterDocument() { indent_ += kIndentStep; }
+    void closeDocument() { closeTable(); }
+    void writeMember(IAttributeValue& value, uint32_t) { writeEntry(&value); }
+    void openMember(IAttributeValue& value, uint32_t);
+    void enterMember(IAttributeValue&) { indent_ += kIndentStep; }
+    void closeMember() { closeTable(); }
     // Flushes the buffer, letting a write error pass up.
     void finish() { out_.flush(); }
 
@@ -35,7 +44,11 @@ private:
 
     struct EntryValue;
 
+    void openTable();
+    void closeTable();
     void writeEntry(IAttributeValue* value);
+    // The guide, the key and ": ".
+    void writeKey(IAttributeValue* value);
     void writeIndent();
     // A file stores each key once and names it from many entries: whether
     // a key is written bare is worked out once per key, by where its text

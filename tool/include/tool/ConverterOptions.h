@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "halvane/QuorString.h"
+#include "json/ConvertRbfToJson.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/TextWriterSettings.h"
 
@@ -25,7 +26,7 @@ struct ConverterOptions {
     RbfLayout layout = RbfLayout::Normal;  // -R sets canonical
     bool listMode = false;                 // -L sets
     bool exactFloats = false;              // -e sets
-    uint32_t jobs = 0;                     // -j; list mode's files converted at once, 0 for one per hardware thread
+    uint32_t jobs = 0;                     // -j; list mode's files at once, else one file's threads; 0: the hardware's
     bool json = false;                     // -J: RBF with derived names, and standard input and output, as JSON
     bool dataOnStandardOutput = false;     // the output is standard output: console lines go to standard error
     bool keepGoing = false;                // -k: a failed conversion does not end list mode
@@ -39,6 +40,9 @@ extern ConverterOptions gConverterOptions;
 
 // What each converter takes from the record.
 TextWriterSettings textWriterSettings(const ConverterOptions& options);
+JsonWriterSettings jsonWriterSettings(const ConverterOptions& options);
+// -j for one file: its value, else the hardware threads; 1 in list mode.
+uint32_t threadsForOneFile(const ConverterOptions& options);
 ToRbfSettings toRbfSettings(const ConverterOptions& options);
 
 }  // namespace halvane

@@ -1,0 +1,222 @@
+#include "convert/OrderedOutput.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "halvane/QuorException.h"
+
+namespace halvane {
+
+namespace {
+
+struct Block {
+    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kOrderedBlockBytes]};
+    uint32_t used = 0;
+};
+
+struct PieceState {
+    std::deque<Block*> ready;  // filled blocks, in order, not yet written
+    bool done = false;
+    QuorException* error = nullptr;  // owned until thrown
+    std::exception_ptr otherError;
+};
+
+// Everything the threads share, under one lock. A block may be taken by the
+// piece being written out (the head) whenever one is free; other pieces
+// leave the last free block to the head, so the head can always go on and
+// the workers never wait on each other in a circle.
+class Run {
+public:
+    Run(uint32_t threads, size_t count) : pieces_(count), budget_(threads * kOrderedBlocksPerThread + 1) {}
+    ~Run() {
+        for (PieceState& p : pieces_) {
+            delete p.error;
+            for (Block* b : p.ready) delete b;
+        }
+        for (Block* b : free_) delete b;
+    }
+
+    // Null once the run is cancelled.
+    Block* take(size_t piece) {
+        std::unique_lock lock(mutex_);
+        workersWake_.wait(lock, [&] { return cancelled_ || available() > (piece == head_ ? 0u : 1u); });
+        if (cancelled_) return nullptr;
+        if (!free_.empty()) {
+            Block* b = free_.back();
+            free_.pop_back();
+            return b;
+        }
+        ++made_;
+        return new Block;
+    }
+    void deliver(size_t piece, Block* block) {
+        std::lock_guard lock(mutex_);
+        pieces_[piece].ready.push_back(block);
+        writerWake_.notify_one();
+    }
+    // The next piece to write, or false when none is left or the run is over.
+    bool next(size_t& piece) {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || next_ == pieces_.size()) return false;
+        piece = next_++;
+        return true;
+    }
+    void finish(size_t piece, QuorException* error, std::exception_ptr other) {
+        std::lock_guard lock(mutex_);
+        PieceState& p = pieces_[piece];
+        p.done = true;
+        p.error = error;
+        p.otherError = std::move(other);
+        writerWake_.notify_one();
+    }
+    bool cancelled() {
+        std::lock_guard lock(mutex_);
+        return cancelled_;
+    }
+    void cancel() {
+        std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        workersWake_.notify_all();
+    }
+
+    // Writes the pieces in order; throws the first piece's error.
+    void writeAll(IFile* output) {
+        for (size_t piece = 0; piece < pieces_.size(); ++piece) {
+            std::unique_lock lock(mutex_);
+            head_ = piece;
+            workersWake_.notify_all();
+            PieceState& p = pieces_[piece];
+            for (;;) {
+                writerWake_.wait(lock, [&] { return !p.ready.empty() || p.done; });
+                if (p.ready.empty()) break;
+                Block* b = p.ready.front();
+                p.ready.pop_front();
+                lock.unlock();
+                try {
+                    output->write(b->bytes.get(), 1, b->used);
+                } catch (...) {
+                    delete b;
+                    throw;
+                }
+                b->used = 0;
+                lock.lock();
+                free_.push_back(b);
+                workersWake_.notify_all();
+            }
+            if (p.error) {
+                QuorException* e = p.error;
+                p.error = nullptr;
+                throw e;
+            }
+            if (p.otherError) std::rethrow_exception(p.otherError);
+        }
+    }
+
+private:
+    uint32_t available() const { return uint32_t(free_.size()) + (budget_ - made_); }
+
+    std::mutex mutex_;
+    std::condition_variable workersWake_;  // a block came free, the head moved, or the run ended
+    std::condition_variable writerWake_;   // a block or the end of a piece arrived
+    std::vector<PieceState> pieces_;
+    std::vector<Block*> free_;
+    uint32_t budget_;    // blocks that may exist at once
+    uint32_t made_ = 0;  // blocks made so far
+    size_t head_ = 0;    // the piece being written out
+    size_t next_ = 0;    // the next piece a worker takes
+    bool cancelled_ = false;
+};
+
+// One piece's output: full blocks go to the run as they fill; the rest when
+// the piece ends. Once the run is cancelled the first write throws and the
+// later ones (a writer's flush while that passes) are dropped.
+class PieceSink : public IFile {
+public:
+    PieceSink(Run& run, size_t piece) : run_(run), piece_(piece) {}
+    ~PieceSink() override { delete block_; }
+
+    void close() override {}
+    size_t read(void*, size_t, size_t) override { return 0; }
+    void write(const void* buffer, size_t itemSize, size_t count) override {
+        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+        size_t left = itemSize * count;
+        while (left && !dropping_) {
+            if (!block_ && !(block_ = run_.take(piece_))) {
+                dropping_ = true;
+                throw new QuorException(nullptr, u"output cancelled");
+            }
+            size_t n = std::min<size_t>(left, kOrderedBlockBytes - block_->used);
+            std::memcpy(block_->bytes.get() + block_->used, bytes, n);
+            block_->used += uint32_t(n);
+            bytes += n;
+            left -= n;
+            if (block_->used == kOrderedBlockBytes) handOver();
+        }
+    }
+    void end() {
+        if (block_ && block_->used) handOver();
+    }
+
+private:
+    void handOver() {
+        run_.deliver(piece_, block_);
+        block_ = nullptr;
+    }
+
+    Run& run_;
+    size_t piece_;
+    Block* block_ = nullptr;
+    bool dropping_ = false;
+};
+
+void work(Run& run, const std::function<void(size_t, IFile&)>& write) {
+    size_t piece;
+    while (run.next(piece)) {
+        PieceSink sink(run, piece);
+        QuorException* error = nullptr;
+        std::exception_ptr other;
+        try {
+            write(piece, sink);
+        } catch (QuorException* e) {
+            error = e;
+        } catch (...) {
+            other = std::current_exception();
+        }
+        sink.end();
+        // A cancelled run's errors are nobody's: the writer has stopped.
+        if (run.cancelled()) {
+            delete error;
+            return;
+        }
+        run.finish(piece, error, other);
+    }
+}
+
+}  // namespace
+
+void writeInOrder(IFile* output, uint32_t threads, size_t count,
+                  const std::function<void(size_t piece, IFile& sink)>& write) {
+    Run run(threads, count);
+    std::vector<std::thread> workers;
+    // Whatever ends the writing, the workers stop and are joined before the
+    // run's state goes.
+    struct Stop {
+        Run& run;
+        std::vector<std::thread>& workers;
+        ~Stop() {
+            run.cancel();
+            for (std::thread& t : workers) t.join();
+        }
+    } stop{run, workers};
+    for (uint32_t i = 0; i < threads; ++i) workers.emplace_back([&] { work(run, write); });
+    run.writeAll(output);
+}
+
+}  // namespace halvane
