@@ -104,6 +104,25 @@ inline void TextAttributeReader::readString() {
     state_ = ExpectTerminator;
 }
 
+inline void TextAttributeReader::takeSeparator() {
+    state_ = ExpectSeparator;
+    // The usual ": " after a key, taken here rather than in two turns of
+    // parse(); anything else is left to parse().
+    if (input_.ensure(0) && input_[0] == ':') {
+        input_.advance(1);
+        state_ = ExpectValue;
+        if (input_.ensure(0) && input_[0] == ' ') input_.advance(1);
+    }
+}
+
+// Inline: once per entry, and only readAll() calls it.
+inline void TextAttributeReader::readKey() {
+    int32_t length = input_.span<KeyByteSet>(1);
+    builder_->setKey(input_.data(), uint32_t(length));
+    input_.advance(length);
+    takeSeparator();
+}
+
 void TextAttributeReader::raiseScanError(ScannedToken error) {
     input_.advance(error.length);
     raiseError(error.error);
@@ -172,18 +191,11 @@ void TextAttributeReader::readAll() {
 void TextAttributeReader::skipLayout() {
     const bool guides = state_ == ExpectKey;
     do {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(input_.data());
         int32_t n = input_.run();
-        int32_t i = 0;
-        for (; i < n; ++i) {
-            ByteClass cls = kByteClass[p[i]];
-            if (cls == ByteClass::LineFeed)
-                line_ = int32_t(uint32_t(line_) + 1);  // wraps rather than overflows on absurd inputs
-            else if (cls != ByteClass::Blank && !(guides && cls == ByteClass::Guide))
-                break;
-        }
-        input_.advance(i);
-        if (i < n) return;
+        LayoutRun layout = runs::layout(input_.bytes(), 0, n, guides);
+        line_ = int32_t(uint32_t(line_) + uint32_t(layout.lineFeeds));  // wraps rather than overflows on absurd inputs
+        input_.advance(layout.end);
+        if (layout.end < n) return;
     } while (input_.ensure(0));
 }
 
@@ -245,13 +257,6 @@ bool TextAttributeReader::readBoolean() {
     return true;
 }
 
-void TextAttributeReader::readKey() {
-    int32_t length = input_.spanWhile(1, isKeyByte);
-    builder_->setKey(input_.data(), uint32_t(length));
-    input_.advance(length);
-    takeSeparator();
-}
-
 // A key outside the bare-key rule, as the writer quotes it: the bytes up to
 // a lone double quote, each doubled quote standing for one.
 void TextAttributeReader::readQuotedKey() {
@@ -279,24 +284,11 @@ void TextAttributeReader::readQuotedKey() {
     takeSeparator();
 }
 
-void TextAttributeReader::takeSeparator() {
-    state_ = ExpectSeparator;
-    // The usual ": " after a key, taken here rather than in two turns of
-    // parse(); anything else is left to parse().
-    if (input_.ensure(0) && input_[0] == ':') {
-        input_.advance(1);
-        state_ = ExpectValue;
-        if (input_.ensure(0) && input_[0] == ' ') input_.advance(1);
-    }
-}
-
 void TextAttributeReader::skipComment() {
     input_.advance(2);
     while (input_.ensure(0)) {
-        const char* p = input_.data();
         int32_t n = input_.run();
-        int32_t i = 0;
-        while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+        int32_t i = runs::untilLineEnd(input_.bytes(), 0, n);
         input_.advance(i);
         if (i < n) return;
     }
