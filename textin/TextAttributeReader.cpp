@@ -128,59 +128,71 @@ void TextAttributeReader::raiseScanError(ScannedToken error) {
     raiseError(error.error);
 }
 
+// Raises the error for a byte of class `cls` unless the state accepts it.
+inline void TextAttributeReader::accept(ByteClass cls) {
+    const ClassRule& rule = kClassRules[size_t(cls)];
+    if (rule.acceptedIn != state_) raiseError(rule.unexpected);
+}
+
+// One branch on each token's class: the class of a value is hard to
+// predict, and a second branch on it would be mispredicted as often.
 void TextAttributeReader::readAll() {
     skipByteOrderMark();
     while (input_.ensure(0)) {
         ByteClass cls = kByteClass[input_[0]];
         switch (cls) {
             case ByteClass::Blank:
-            case ByteClass::LineFeed: skipLayout(); continue;
+            case ByteClass::LineFeed: skipLayout(); break;
             case ByteClass::Guide:
-                if (state_ == ExpectKey) {
-                    skipLayout();
-                    continue;
-                }
+                accept(cls);
+                skipLayout();
                 break;
             case ByteClass::Minus:
                 if (input_.ensure(1) && input_[1] == '-') {
                     skipComment();
-                    continue;
+                    break;
                 }
+                [[fallthrough]];
+            case ByteClass::Digit:
+                accept(cls);
+                readNumber();
                 break;
             case ByteClass::Quote:
                 if (state_ == ExpectKey) {
                     readQuotedKey();
-                    continue;
+                    break;
                 }
+                accept(cls);
+                readString();
                 break;
             case ByteClass::BoolLetter:
-                if (state_ == ExpectValue && readBoolean()) continue;
+                if (state_ == ExpectValue && readBoolean()) break;
+                accept(cls);
+                readKey();
                 break;
             case ByteClass::KeyLetter:
-                if (state_ == ExpectValue && exactFloats_ && readSpecialFloat()) continue;
+                if (state_ == ExpectValue && exactFloats_ && readSpecialFloat()) break;
+                accept(cls);
+                readKey();
                 break;
-            default: break;
-        }
-
-        if (kClassRules[size_t(cls)].acceptedIn != state_) raiseError(kClassRules[size_t(cls)].unexpected);
-
-        switch (cls) {
-            case ByteClass::Minus:
-            case ByteClass::Digit: readNumber(); break;
-            case ByteClass::Quote: readString(); break;
-            case ByteClass::BoolLetter:
-            case ByteClass::KeyLetter: readKey(); break;
             case ByteClass::Colon:
+                accept(cls);
                 input_.advance(1);
                 state_ = ExpectValue;
                 break;
-            case ByteClass::Semicolon: endStatement(); break;
-            case ByteClass::OpenBrace: openTable(); break;
-            case ByteClass::CloseBrace: closeTable(); break;
-            case ByteClass::Invalid:
-            case ByteClass::Blank:
-            case ByteClass::LineFeed:
-            case ByteClass::Guide: break;  // refused by the rule check, or handled above
+            case ByteClass::Semicolon:
+                accept(cls);
+                endStatement();
+                break;
+            case ByteClass::OpenBrace:
+                accept(cls);
+                openTable();
+                break;
+            case ByteClass::CloseBrace:
+                accept(cls);
+                closeTable();
+                break;
+            case ByteClass::Invalid: accept(cls); break;
         }
     }
 }
