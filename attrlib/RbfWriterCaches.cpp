@@ -13,13 +13,6 @@ void RbfWriter::Impl::tooMany(const char* what) {
     throw new QuorException(nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
 }
 
-uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
-    return keyIndex.find(hash, [&](uint32_t k) {
-        std::string_view held = stringAt(keyTexts[k]);
-        return held.size() == length && rbfSameBytes(held.data(), text, length);
-    });
-}
-
 uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
     uint64_t hash = rbfHashBytes(text, length);
     if (!keyIndex.hasRoom()) rebuildKeyIndex();
