@@ -60,7 +60,7 @@ public:
     // with one advance(): the buffer then reads and moves exactly as it
     // would have byte by byte.
     int32_t run() const {
-        int32_t beforeMove = capacity_ / 2 + 1 - cursor_;
+        int32_t beforeMove = half() + 1 - cursor_;
         return available_ < beforeMove ? available_ : beforeMove;
     }
 
@@ -97,10 +97,13 @@ public:
     void advance(int32_t k) {
         cursor_ += k;
         available_ -= k;
-        if (cursor_ > capacity_ / 2) moveToFront();  // 2 × cursor > capacity, without overflow
+        if (cursor_ > half()) moveToFront();  // 2 × cursor > capacity, without overflow
     }
 
 private:
+    // Half the capacity, which is positive: a shift, where dividing an int
+    // by 2 costs a correction for negative values.
+    int32_t half() const { return int32_t(uint32_t(capacity_) / 2); }
     bool fill(int32_t i);
     void moveToFront();
     void grow();
