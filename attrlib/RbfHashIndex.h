@@ -106,7 +106,7 @@ public:
     void release() {
         slots_.release();
         used_ = 0;
-        bits_ = 0;
+        setBits(0);
         last_ = kNoSlot;
     }
 
@@ -174,7 +174,7 @@ private:
         size_t size = 1024;
         while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;
         slots_.assignZeroed(size);  // the old array goes first: both are never held at once
-        bits_ = std::countr_zero(size);
+        setBits(std::countr_zero(size));
         used_ = 0;
         last_ = kNoSlot;
     }
@@ -222,14 +222,21 @@ private:
     static constexpr size_t kMaxSlots = size_t(1) << 32;
     static constexpr size_t kNoSlot = ~size_t(0);
 
-    uint32_t lowMask() const { return static_cast<uint32_t>((uint64_t(1) << bits_) - 1); }
+    // The masks and shifts that each probe uses, kept rather than derived
+    // from the slot count every time.
+    void setBits(int bits) {
+        lowMask_ = static_cast<uint32_t>((uint64_t(1) << bits) - 1);
+        homeShift_ = 32 - bits;
+    }
+    uint32_t lowMask() const { return lowMask_; }
     uint32_t tagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) & ~lowMask(); }
     // The top bits of the hash pick the slot; the tag comes from the low ones.
-    size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> (32 - bits_)); }
+    size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> homeShift_); }
 
     LargeArray<uint32_t> slots_;
     size_t used_ = 0;
-    int bits_ = 0;
+    uint32_t lowMask_ = 0;  // the low bits of a slot, which hold a record number + 1
+    int homeShift_ = 32;
     size_t last_ = kNoSlot;  // where the last failed find() ended, until insert()
 };
 
