@@ -30,20 +30,47 @@ inline uint64_t rbfHashStep(uint64_t h, uint64_t word) {
     return h * 0x87C37B91114253D5ull;
 }
 
+inline uint64_t rbfLoad64(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+inline uint32_t rbfLoad32(const char* at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+
+// Up to 16 bytes as one or two words: with the count, the words differ
+// whenever the bytes do. The bytes at the middle overlap rather than being
+// copied into a word one count at a time, which costs a call.
+inline uint64_t rbfHashShort(const char* bytes, size_t count) {
+    uint64_t h = count;
+    if (count >= 8) return rbfHashStep(rbfHashStep(h, rbfLoad64(bytes)), rbfLoad64(bytes + count - 8));
+    if (count >= 4) return rbfHashStep(h, rbfLoad32(bytes) | uint64_t(rbfLoad32(bytes + count - 4)) << 32);
+    if (count == 0) return h;
+    uint64_t word = uint8_t(bytes[0]) | uint64_t(uint8_t(bytes[count / 2])) << 8 | uint64_t(uint8_t(bytes[count - 1])) << 16;
+    return rbfHashStep(h, word);
+}
+
 inline uint64_t rbfHashBytes(const char* bytes, size_t count) {
+    if (count <= 16) return rbfHashFinish(rbfHashShort(bytes, count));
     uint64_t h = count;
     size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        h = rbfHashStep(h, word);
-    }
-    if (i < count) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + i, count - i);
-        h = rbfHashStep(h, word);
-    }
-    return rbfHashFinish(h);
+    for (; i + 8 < count; i += 8) h = rbfHashStep(h, rbfLoad64(bytes + i));
+    return rbfHashFinish(rbfHashStep(h, rbfLoad64(bytes + count - 8)));
+}
+
+// Whether two texts of `count` bytes are equal; short ones without a call.
+inline bool rbfSameBytes(const char* a, const char* b, size_t count) {
+    if (count > 16) return std::memcmp(a, b, count) == 0;
+    if (count >= 8)
+        return ((rbfLoad64(a) ^ rbfLoad64(b)) | (rbfLoad64(a + count - 8) ^ rbfLoad64(b + count - 8))) == 0;
+    if (count >= 4) return ((rbfLoad32(a) ^ rbfLoad32(b)) | (rbfLoad32(a + count - 4) ^ rbfLoad32(b + count - 4))) == 0;
+    for (size_t i = 0; i < count; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 inline uint64_t rbfHashWords(const uint32_t* words, size_t count) {
@@ -79,7 +106,7 @@ public:
     void release() {
         slots_.release();
         used_ = 0;
-        bits_ = 0;
+        setBits(0);
         last_ = kNoSlot;
     }
 
@@ -147,7 +174,7 @@ private:
         size_t size = 1024;
         while (size * 3 < records * 8 && size < kMaxSlots) size *= 2;
         slots_.assignZeroed(size);  // the old array goes first: both are never held at once
-        bits_ = std::countr_zero(size);
+        setBits(std::countr_zero(size));
         used_ = 0;
         last_ = kNoSlot;
     }
@@ -196,14 +223,21 @@ private:
     static constexpr size_t kMaxSlots = size_t(uint64_t(1) << (sizeof(size_t) > 4 ? 32 : 31));
     static constexpr size_t kNoSlot = ~size_t(0);
 
-    uint32_t lowMask() const { return static_cast<uint32_t>((uint64_t(1) << bits_) - 1); }
+    // The masks and shifts that each probe uses, kept rather than derived
+    // from the slot count every time.
+    void setBits(int bits) {
+        lowMask_ = static_cast<uint32_t>((uint64_t(1) << bits) - 1);
+        homeShift_ = 32 - bits;
+    }
+    uint32_t lowMask() const { return lowMask_; }
     uint32_t tagOf(uint64_t hash) const { return static_cast<uint32_t>(hash) & ~lowMask(); }
     // The top bits of the hash pick the slot; the tag comes from the low ones.
-    size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> (32 - bits_)); }
+    size_t home(uint64_t hash) const { return static_cast<size_t>(hash >> 32 >> homeShift_); }
 
     LargeArray<uint32_t> slots_;
     size_t used_ = 0;
-    int bits_ = 0;
+    uint32_t lowMask_ = 0;  // the low bits of a slot, which hold a record number + 1
+    int homeShift_ = 32;
     size_t last_ = kNoSlot;  // where the last failed find() ended, until insert()
 };
 

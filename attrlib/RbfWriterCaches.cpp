@@ -13,13 +13,6 @@ void RbfWriter::Impl::tooMany(const char* what) {
     throw new QuorException(nullptr, u"An RBF file cannot hold more than 4294967295 %S", what);
 }
 
-uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
-    return keyIndex.find(hash, [&](uint32_t k) {
-        std::string_view held = stringAt(keyTexts[k]);
-        return held.size() == length && (length == 0 || std::memcmp(held.data(), text, length) == 0);
-    });
-}
-
 uint32_t RbfWriter::Impl::keyFor(const char* text, uint32_t length) {
     uint64_t hash = rbfHashBytes(text, length);
     if (!keyIndex.hasRoom()) rebuildKeyIndex();
@@ -54,7 +47,7 @@ uint32_t RbfWriter::Impl::addString(const char* bytes, uint32_t count, bool shar
         uint64_t hash = rbfHashBytes(bytes, count);
         uint32_t found = stringIndex.find(hash, [&](uint32_t n) {
             std::string_view held = stringAt(stringOffsets[n]);
-            return held.size() == count && (count == 0 || std::memcmp(held.data(), bytes, count) == 0);
+            return held.size() == count && rbfSameBytes(held.data(), bytes, count);
         });
         if (found != RbfHashIndex::kNotFound) return stringOffsets[found];
         stringOffsets.makeRoom(1);

@@ -164,6 +164,14 @@ struct RbfWriter::Impl {
     void writeCanonical(IFile* file, uint32_t root) const;        // RbfWriterFile.cpp
 };
 
+// Inline: setKey() calls it for every entry.
+inline uint32_t RbfWriter::Impl::findKey(const char* text, uint32_t length, uint64_t hash) {
+    return keyIndex.find(hash, [&](uint32_t k) {
+        std::string_view held = stringAt(keyTexts[k]);
+        return held.size() == length && rbfSameBytes(held.data(), text, length);
+    });
+}
+
 inline std::string_view RbfWriter::Impl::stringAt(uint32_t offset) const {
     const unsigned char* at = reinterpret_cast<const unsigned char*>(block.data()) + offset;
     uint32_t length = at[0] | (uint32_t(at[1]) << 8) | (uint32_t(at[2]) << 16) | (uint32_t(at[3]) << 24);

@@ -7,7 +7,7 @@ namespace halvane {
 
 InputBuffer::InputBuffer(IFile* file, int32_t maxCapacity)
     : file_(file),
-      bytes_(new char[kInputBufferStartCapacity]),
+      bytes_(new char[size_t(kInputBufferStartCapacity) + kRunOverread]()),
       capacity_(kInputBufferStartCapacity),
       maxCapacity_(maxCapacity < kInputBufferMaxCapacity ? maxCapacity : kInputBufferMaxCapacity) {}
 
@@ -37,7 +37,7 @@ void InputBuffer::moveToFront() {
 void InputBuffer::grow() {
     if (capacity_ >= maxCapacity_) throw InputBufferFull{maxCapacity_, false};
     int32_t doubled = capacity_ * 2;
-    char* bigger = new (std::nothrow) char[size_t(doubled)];
+    char* bigger = new (std::nothrow) char[size_t(doubled) + kRunOverread]();
     if (!bigger) throw InputBufferFull{doubled, true};
     std::memcpy(bigger, bytes_.get(), size_t(available_));
     bytes_.reset(bigger);

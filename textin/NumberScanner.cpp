@@ -10,18 +10,55 @@ namespace halvane {
 
 namespace {
 
-bool digitAt(InputBuffer& input, int32_t j) { return input.ensure(j) && input[j] >= '0' && input[j] <= '9'; }
+// The two ways a scan reads its bytes. From the buffer, reading as needed:
+struct BufferBytes {
+    InputBuffer& input;
 
-// Just past the digits from j on.
-int32_t digitsEnd(InputBuffer& input, int32_t j) {
-    return input.spanWhile(j, [](uint8_t b) { return uint8_t(b - '0') <= 9; });
+    bool has(int32_t j) { return input.ensure(j); }
+    uint8_t operator[](int32_t j) const { return input[j]; }
+    const char* data() const { return input.data(); }
+    int32_t digitsEnd(int32_t j) { return input.span<DigitSet>(j); }
+};
+
+// From the bytes already read only. A scan that looks at the end of them
+// (where BufferBytes would read) is marked `short`, and its result is not
+// used: the scan is made again from the buffer. Otherwise both give the same
+// token, as neither changes the buffer.
+struct ReadBytes {
+    const uint8_t* p;
+    int32_t available;
+    bool isShort = false;
+
+    bool has(int32_t j) {
+        if (j < available) return true;
+        isShort = true;
+        return false;
+    }
+    uint8_t operator[](int32_t j) const { return p[j]; }
+    const char* data() const { return reinterpret_cast<const char*>(p); }
+    int32_t digitsEnd(int32_t j) {
+        j = runs::digits(p, j, available);
+        if (j == available) isShort = true;
+        return j;
+    }
+};
+
+template <class Bytes>
+bool digitAt(Bytes& input, int32_t j) {
+    return input.has(j) && input[j] >= '0' && input[j] <= '9';
 }
 
-bool byteAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && input[j] == uint8_t(c); }
+template <class Bytes>
+bool byteAt(Bytes& input, int32_t j, char c) {
+    return input.has(j) && input[j] == uint8_t(c);
+}
 
 // The lower-case letter c at j, in either case: one look where two byteAt()
 // calls would each load the byte.
-bool letterAt(InputBuffer& input, int32_t j, char c) { return input.ensure(j) && (input[j] | 0x20) == uint8_t(c); }
+template <class Bytes>
+bool letterAt(Bytes& input, int32_t j, char c) {
+    return input.has(j) && (input[j] | 0x20) == uint8_t(c);
+}
 
 // 10 to the power e (e >= 0) modulo 2^32, built by squaring.
 uint32_t powerOfTen(uint32_t e) {
@@ -49,7 +86,8 @@ struct NumberText {
 // where its result is kept. The order of the steps is part of the result.
 // A zero mantissa stays zero, with its sign, whatever the exponent: zero
 // times an overflowed power of ten would otherwise be NaN.
-float stepwiseFloat(InputBuffer& input, const NumberText& n) {
+template <class Bytes>
+float stepwiseFloat(const Bytes& input, const NumberText& n) {
     float value = 0;
     for (int32_t j = n.digitsAt; j < n.digitsAt + n.digits; ++j) {
         value = float(double(value) * 10.0);
@@ -69,11 +107,13 @@ float stepwiseFloat(InputBuffer& input, const NumberText& n) {
 // The float nearest the decimal text (attrlib/DecimalFloat.h), before any
 // 'f': beyond the largest float an infinity, below half the smallest
 // denormal a zero, both with their sign.
-float exactFloat(InputBuffer& input, const NumberText& n) {
+template <class Bytes>
+float exactFloat(const Bytes& input, const NumberText& n) {
     return decimalToFloat(input.data(), input.data() + n.end).value;
 }
 
-int32_t integerValue(InputBuffer& input, const NumberText& n) {
+template <class Bytes>
+int32_t integerValue(const Bytes& input, const NumberText& n) {
     uint32_t value = 0;
     for (int32_t j = n.digitsAt; j < n.digitsAt + n.digits; ++j) value = value * 10 + uint32_t(input[j] - '0');
     if (n.negative) value = 0u - value;
@@ -85,9 +125,10 @@ int32_t integerValue(InputBuffer& input, const NumberText& n) {
 }
 
 // "inf" after a '-' (exact floats only), not followed by a key byte.
-bool infinityAt(InputBuffer& input, int32_t j) {
+template <class Bytes>
+bool infinityAt(Bytes& input, int32_t j) {
     return byteAt(input, j, 'i') && byteAt(input, j + 1, 'n') && byteAt(input, j + 2, 'f') &&
-           !(input.ensure(j + 3) && isKeyByte(input[j + 3]));
+           !(input.has(j + 3) && isKeyByte(input[j + 3]));
 }
 
 ScannedToken integerToken(int32_t length, int32_t value) {
@@ -108,9 +149,8 @@ ScannedToken errorToken(int32_t at, const char16_t* message) {
     return token;
 }
 
-}  // namespace
-
-ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
+template <class Bytes>
+ScannedToken scanNumberIn(Bytes& input, bool exactFloats) {
     NumberText n;
     int32_t j = 0;
     if (byteAt(input, 0, '-')) {
@@ -118,7 +158,7 @@ ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
         j = 1;
     }
     n.digitsAt = j;
-    j = digitsEnd(input, j);
+    j = input.digitsEnd(j);
     n.digits = j - n.digitsAt;
     if (n.digits == 0) {
         if (exactFloats && n.negative && infinityAt(input, j))
@@ -166,6 +206,18 @@ ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
 
     if (isFloat) return floatToken(j, exactFloats ? exactFloat(input, n) : stepwiseFloat(input, n));
     return integerToken(j, integerValue(input, n));
+}
+
+}  // namespace
+
+// Numbers are short, so nearly all lie within the bytes already read and
+// are scanned there, without a check for more input at every byte.
+ScannedToken scanNumber(InputBuffer& input, bool exactFloats) {
+    ReadBytes read{input.bytes(), input.available()};
+    ScannedToken token = scanNumberIn(read, exactFloats);
+    if (!read.isShort) return token;
+    BufferBytes buffer{input};
+    return scanNumberIn(buffer, exactFloats);
 }
 
 }  // namespace halvane

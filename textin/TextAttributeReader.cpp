@@ -104,64 +104,95 @@ inline void TextAttributeReader::readString() {
     state_ = ExpectTerminator;
 }
 
+inline void TextAttributeReader::takeSeparator() {
+    state_ = ExpectSeparator;
+    // The usual ": " after a key, taken here rather than in two turns of
+    // parse(); anything else is left to parse().
+    if (input_.ensure(0) && input_[0] == ':') {
+        input_.advance(1);
+        state_ = ExpectValue;
+        if (input_.ensure(0) && input_[0] == ' ') input_.advance(1);
+    }
+}
+
+// Inline: once per entry, and only readAll() calls it.
+inline void TextAttributeReader::readKey() {
+    int32_t length = input_.span<KeyByteSet>(1);
+    builder_->setKey(input_.data(), uint32_t(length));
+    input_.advance(length);
+    takeSeparator();
+}
+
 void TextAttributeReader::raiseScanError(ScannedToken error) {
     input_.advance(error.length);
     raiseError(error.error);
 }
 
+// Raises the error for a byte of class `cls` unless the state accepts it.
+inline void TextAttributeReader::accept(ByteClass cls) {
+    const ClassRule& rule = kClassRules[size_t(cls)];
+    if (rule.acceptedIn != state_) raiseError(rule.unexpected);
+}
+
+// One branch on each token's class: the class of a value is hard to
+// predict, and a second branch on it would be mispredicted as often.
 void TextAttributeReader::readAll() {
     skipByteOrderMark();
     while (input_.ensure(0)) {
         ByteClass cls = kByteClass[input_[0]];
         switch (cls) {
             case ByteClass::Blank:
-            case ByteClass::LineFeed: skipLayout(); continue;
+            case ByteClass::LineFeed: skipLayout(); break;
             case ByteClass::Guide:
-                if (state_ == ExpectKey) {
-                    skipLayout();
-                    continue;
-                }
+                accept(cls);
+                skipLayout();
                 break;
             case ByteClass::Minus:
                 if (input_.ensure(1) && input_[1] == '-') {
                     skipComment();
-                    continue;
+                    break;
                 }
+                [[fallthrough]];
+            case ByteClass::Digit:
+                accept(cls);
+                readNumber();
                 break;
             case ByteClass::Quote:
                 if (state_ == ExpectKey) {
                     readQuotedKey();
-                    continue;
+                    break;
                 }
+                accept(cls);
+                readString();
                 break;
             case ByteClass::BoolLetter:
-                if (state_ == ExpectValue && readBoolean()) continue;
+                if (state_ == ExpectValue && readBoolean()) break;
+                accept(cls);
+                readKey();
                 break;
             case ByteClass::KeyLetter:
-                if (state_ == ExpectValue && exactFloats_ && readSpecialFloat()) continue;
+                if (state_ == ExpectValue && exactFloats_ && readSpecialFloat()) break;
+                accept(cls);
+                readKey();
                 break;
-            default: break;
-        }
-
-        if (kClassRules[size_t(cls)].acceptedIn != state_) raiseError(kClassRules[size_t(cls)].unexpected);
-
-        switch (cls) {
-            case ByteClass::Minus:
-            case ByteClass::Digit: readNumber(); break;
-            case ByteClass::Quote: readString(); break;
-            case ByteClass::BoolLetter:
-            case ByteClass::KeyLetter: readKey(); break;
             case ByteClass::Colon:
+                accept(cls);
                 input_.advance(1);
                 state_ = ExpectValue;
                 break;
-            case ByteClass::Semicolon: endStatement(); break;
-            case ByteClass::OpenBrace: openTable(); break;
-            case ByteClass::CloseBrace: closeTable(); break;
-            case ByteClass::Invalid:
-            case ByteClass::Blank:
-            case ByteClass::LineFeed:
-            case ByteClass::Guide: break;  // refused by the rule check, or handled above
+            case ByteClass::Semicolon:
+                accept(cls);
+                endStatement();
+                break;
+            case ByteClass::OpenBrace:
+                accept(cls);
+                openTable();
+                break;
+            case ByteClass::CloseBrace:
+                accept(cls);
+                closeTable();
+                break;
+            case ByteClass::Invalid: accept(cls); break;
         }
     }
 }
@@ -172,18 +203,11 @@ void TextAttributeReader::readAll() {
 void TextAttributeReader::skipLayout() {
     const bool guides = state_ == ExpectKey;
     do {
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(input_.data());
         int32_t n = input_.run();
-        int32_t i = 0;
-        for (; i < n; ++i) {
-            ByteClass cls = kByteClass[p[i]];
-            if (cls == ByteClass::LineFeed)
-                line_ = int32_t(uint32_t(line_) + 1);  // wraps rather than overflows on absurd inputs
-            else if (cls != ByteClass::Blank && !(guides && cls == ByteClass::Guide))
-                break;
-        }
-        input_.advance(i);
-        if (i < n) return;
+        LayoutRun layout = runs::layout(input_.bytes(), 0, n, guides);
+        line_ = int32_t(uint32_t(line_) + uint32_t(layout.lineFeeds));  // wraps rather than overflows on absurd inputs
+        input_.advance(layout.end);
+        if (layout.end < n) return;
     } while (input_.ensure(0));
 }
 
@@ -245,13 +269,6 @@ bool TextAttributeReader::readBoolean() {
     return true;
 }
 
-void TextAttributeReader::readKey() {
-    int32_t length = input_.spanWhile(1, isKeyByte);
-    builder_->setKey(input_.data(), uint32_t(length));
-    input_.advance(length);
-    takeSeparator();
-}
-
 // A key outside the bare-key rule, as the writer quotes it: the bytes up to
 // a lone double quote, each doubled quote standing for one.
 void TextAttributeReader::readQuotedKey() {
@@ -279,24 +296,11 @@ void TextAttributeReader::readQuotedKey() {
     takeSeparator();
 }
 
-void TextAttributeReader::takeSeparator() {
-    state_ = ExpectSeparator;
-    // The usual ": " after a key, taken here rather than in two turns of
-    // parse(); anything else is left to parse().
-    if (input_.ensure(0) && input_[0] == ':') {
-        input_.advance(1);
-        state_ = ExpectValue;
-        if (input_.ensure(0) && input_[0] == ' ') input_.advance(1);
-    }
-}
-
 void TextAttributeReader::skipComment() {
     input_.advance(2);
     while (input_.ensure(0)) {
-        const char* p = input_.data();
         int32_t n = input_.run();
-        int32_t i = 0;
-        while (i < n && p[i] != '\r' && p[i] != '\n') ++i;
+        int32_t i = runs::untilLineEnd(input_.bytes(), 0, n);
         input_.advance(i);
         if (i < n) return;
     }

@@ -14,6 +14,7 @@
 
 #include "halvane/IFile.h"
 #include "halvane/RbfLimits.h"
+#include "textin/ByteRuns.h"
 
 namespace halvane {
 
@@ -59,19 +60,18 @@ public:
     // with one advance(): the buffer then reads and moves exactly as it
     // would have byte by byte.
     int32_t run() const {
-        int32_t beforeMove = capacity_ / 2 + 1 - cursor_;
+        int32_t beforeMove = half() + 1 - cursor_;
         return available_ < beforeMove ? available_ : beforeMove;
     }
 
-    // Just past the run of bytes from cursor + j on that `keep` accepts,
-    // reading as needed. The bytes already read are looked at directly;
-    // ensure() runs only at their end, where it would read.
-    template <class Keep>
-    int32_t spanWhile(int32_t j, Keep keep) {
+    // Just past the run of bytes from cursor + j on that the byte set `Set`
+    // holds (ByteRuns.h), reading as needed. The bytes already read are
+    // scanned at once; ensure() runs only at their end, where it would read.
+    template <class Set>
+    int32_t span(int32_t j) {
         for (;;) {
-            const uint8_t* p = reinterpret_cast<const uint8_t*>(data());
-            while (j < available_ && keep(p[j])) ++j;
-            if (j < available_ || !ensure(j) || !keep((*this)[j])) return j;
+            j = Set::runEnd(bytes(), j, available_);
+            if (j < available_ || !ensure(j) || !Set::holds((*this)[j])) return j;
             ++j;
         }
     }
@@ -81,26 +81,36 @@ public:
     // first. The bytes already read are searched at once.
     int32_t find(int32_t j, char c) {
         for (;;) {
-            const void* hit = std::memchr(data() + j, c, size_t(available_ - j));
-            if (hit) return int32_t(static_cast<const char*>(hit) - data());
-            j = available_;
+            j = runs::untilByte(bytes(), j, available_, uint8_t(c));
+            if (j < available_) return j;
             if (!ensure(j)) return -1;
         }
     }
+
+    // The bytes from the cursor as unsigned bytes. Like data(), and the
+    // kRunOverread bytes after the available ones may be read too: the
+    // array keeps that many more, so that a scan of ByteRuns.h may look at
+    // whole blocks.
+    const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(bytes_.get()) + cursor_; }
 
     // Consumes k bytes, k at most available().
     void advance(int32_t k) {
         cursor_ += k;
         available_ -= k;
-        if (cursor_ > capacity_ / 2) moveToFront();  // 2 × cursor > capacity, without overflow
+        if (cursor_ > half()) moveToFront();  // 2 × cursor > capacity, without overflow
     }
 
 private:
+    // Half the capacity, which is positive: a shift, where dividing an int
+    // by 2 costs a correction for negative values.
+    int32_t half() const { return int32_t(uint32_t(capacity_) / 2); }
     bool fill(int32_t i);
     void moveToFront();
     void grow();
 
     IFile* file_;  // null once a read has returned 0
+    // capacity_ bytes, then kRunOverread more; all zeroed when allocated, so
+    // that a scan reading past the input never meets uninitialised memory.
     std::unique_ptr<char[]> bytes_;
     int32_t capacity_;
     int32_t maxCapacity_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "halvane/IFile.h"
+#include "textin/ByteClass.h"
 #include "textin/InputBuffer.h"
 #include "textin/ScannedToken.h"
 
@@ -62,6 +63,7 @@ private:
     // Throws a QuorException* naming the line, the next input bytes, `message`
     // and what the current state expected.
     [[noreturn]] void raiseError(const char16_t* message);
+    void accept(ByteClass cls);
     // Raises a scanner's error where it points.
     [[noreturn]] void raiseScanError(ScannedToken error);
     bool startsWith(std::string_view word);
