@@ -1,12 +1,11 @@
 #include "json/ConvertJsonToRbf.h"
 
-#include <memory>
 #include <string_view>
 
+#include "convert/BuildRbf.h"
 #include "convert/ConverterRecords.h"
 #include "halvane/QuorException.h"
 #include "halvane/QuorFormat.h"
-#include "halvane/RbfWriter.h"
 #include "halvane/WholeFile.h"
 #include "json/JsonHandler.h"
 #include "json/JsonNumber.h"
@@ -67,6 +66,9 @@ QuorString tooBigNumber(const char* number) {
                       shownToken(text));
 }
 
+// Drives `builder` with the JSON of `text` from `start`.
+void readJson(std::string_view text, size_t start, const JsonReadLimits& limits, IAttributeBuilder& builder);
+
 }  // namespace
 
 RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings,
@@ -85,12 +87,15 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings&
         raiseAt(text, 0, u"The file is saved as UTF-16 text; save it as UTF-8 to convert it");
     }
     refuseRootNumber(text, start);
+    return buildRbf(output, settings, [&](IAttributeBuilder& builder) { readJson(text, start, limits, builder); });
+}
 
-    auto writer = std::make_unique<RbfWriter>(settings.writer());
+namespace {
 
+void readJson(std::string_view text, size_t start, const JsonReadLimits& limits, IAttributeBuilder& builder) {
     rapidjson::StringStream stream(text.data() + start);
     JsonHandler handler;
-    handler.builder = writer.get();
+    handler.builder = &builder;
     handler.text = text.data();
     handler.cursor = &stream.src_;
     handler.maxTokenBytes = limits.maxTokenBytes;
@@ -107,9 +112,8 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings&
     // The reader stops at a NUL byte as at the end.
     size_t stop = size_t(stream.src_ - text.data());
     if (stop < text.size()) raiseAt(text, stop, u"A NUL byte cannot appear in JSON text");
-
-    writer->write(*output);
-    return statisticsOf(*writer);
 }
+
+}  // namespace
 
 }  // namespace halvane

@@ -1,5 +1,8 @@
 #include "tool/ConverterOptions.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace halvane {
 
 ConverterOptions gConverterOptions;
@@ -20,6 +23,9 @@ ToRbfSettings toRbfSettings(const ConverterOptions& options) {
     settings.layout = options.layout;
     settings.exactFloats = options.exactFloats;
     settings.escapeQuotedControls = options.errorsToTerminal;
+    // List mode's files already share the cores between them.
+    if (!options.listMode)
+        settings.threads = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     return settings;
 }
 

@@ -25,7 +25,7 @@ struct ConverterOptions {
     RbfLayout layout = RbfLayout::Normal;  // -R sets canonical
     bool listMode = false;                 // -L sets
     bool exactFloats = false;              // -e sets
-    uint32_t jobs = 0;                     // -j; list mode's files converted at once, 0 for one per hardware thread
+    uint32_t jobs = 0;                     // -j; files at once (-L), else threads for one; 0: the hardware's
     bool json = false;                     // -J: RBF with derived names, and standard input and output, as JSON
     bool dataOnStandardOutput = false;     // the output is standard output: console lines go to standard error
     bool keepGoing = false;                // -k: a failed conversion does not end list mode

@@ -1,0 +1,19 @@
+#include "convert/BuildRbf.h"
+
+#include <memory>
+
+#include "halvane/RbfWriter.h"
+
+namespace halvane {
+
+RbfStatistics buildRbf(IFile* output, const ToRbfSettings& settings, const BuilderReader& read) {
+    auto writer = std::make_unique<RbfWriter>(settings.writer());
+    if (settings.threads > 1)
+        runBuilderPipeline(*writer, {.blockBytes = settings.callBlockBytes}, read);
+    else
+        read(*writer);
+    writer->write(*output);
+    return statisticsOf(*writer);
+}
+
+}  // namespace halvane
