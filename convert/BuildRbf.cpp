@@ -6,9 +6,9 @@
 
 namespace halvane {
 
-RbfStatistics buildRbf(IFile* output, const ToRbfSettings& settings, const BuilderReader& read) {
+RbfStatistics buildRbf(IFile* output, const ToRbfSettings& settings, int64_t inputBytes, const BuilderReader& read) {
     auto writer = std::make_unique<RbfWriter>(settings.writer());
-    if (settings.threads > 1)
+    if (settings.threads > 1 && (inputBytes < 0 || uint64_t(inputBytes) > settings.callBlockBytes))
         runBuilderPipeline(*writer, {.blockBytes = settings.callBlockBytes}, read);
     else
         read(*writer);

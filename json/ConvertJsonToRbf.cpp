@@ -87,7 +87,8 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings&
         raiseAt(text, 0, u"The file is saved as UTF-16 text; save it as UTF-8 to convert it");
     }
     refuseRootNumber(text, start);
-    return buildRbf(output, settings, [&](IAttributeBuilder& builder) { readJson(text, start, limits, builder); });
+    return buildRbf(output, settings, int64_t(text.size()),
+                    [&](IAttributeBuilder& builder) { readJson(text, start, limits, builder); });
 }
 
 namespace {

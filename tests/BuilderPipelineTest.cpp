@@ -20,6 +20,7 @@
 #include "halvane/RbfWriter.h"
 #include "json/ConvertJsonToRbf.h"
 #include "json/ConvertRbfToJson.h"
+#include "tests/support/FakeFile.h"
 #include "tests/support/TextCorpus.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textin/TextAttributeReader.h"
@@ -44,13 +45,18 @@ std::string outcome(const std::function<void(IFile&)>& convert) {
 
 enum class Form { Text, Json };
 
+// Text comes as from a pipe, in pieces and of a size not known beforehand,
+// so that even a short one takes the pipeline (and is replayed after the
+// reading, as its calls fill no block); JSON comes as from a file.
 std::string convert(Form form, std::string_view input, const ToRbfSettings& settings) {
     return outcome([&](IFile& output) {
-        MemoryFile in(input);
-        if (form == Form::Text)
+        if (form == Form::Text) {
+            FakeFile in{std::string(input), {4000}};
             convertTextToRbf(&in, &output, settings);
-        else
+        } else {
+            MemoryFile in(input);
             convertJsonToRbf(&in, &output, settings);
+        }
     });
 }
 

@@ -6,7 +6,7 @@
 namespace halvane {
 
 RbfStatistics convertTextToRbf(IFile* input, IFile* output, const ToRbfSettings& settings) {
-    return buildRbf(output, settings, [&](IAttributeBuilder& builder) {
+    return buildRbf(output, settings, input->size(), [&](IAttributeBuilder& builder) {
         TextAttributeReader reader(
             input, &builder,
             {.exactFloats = settings.exactFloats, .escapeQuotedControls = settings.escapeQuotedControls});
