@@ -22,7 +22,7 @@ void CaughtError::raise() {
 }
 
 CallPipeline::CallPipeline(IAttributeBuilder& target, const PipelineShape& shape)
-    : queue_(shape.blocks, shape.blockBytes), replayer_(target) {}
+    : queue_(shape.blocks, shape.blockBytes), target_(target), replayer_(target) {}
 
 CallPipeline::~CallPipeline() {
     if (thread_.joinable()) {
@@ -104,9 +104,13 @@ void CallPipeline::replayHere() {
 }
 
 void CallPipeline::replayQueued() noexcept {
+    // A replayer of its own, on this thread's stack: what it reads and
+    // writes for every call shares no cache line with the recording side's
+    // cursor, which changes with every call.
+    CallReplayer replayer(target_);
     try {
         while (CallBlock* block = queue_.takeFull()) {
-            replayer_.replay(*block);
+            replayer.replay(*block);
             queue_.giveBack(block);
         }
     } catch (...) {

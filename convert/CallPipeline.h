@@ -76,7 +76,8 @@ private:
     void replayQueued() noexcept;
 
     CallQueue queue_;
-    CallReplayer replayer_;  // on the replay thread while it runs, else on this one
+    IAttributeBuilder& target_;
+    CallReplayer replayer_;  // when no replay thread runs
     CallBlock* block_ = nullptr;
     uint8_t* cursor_ = nullptr;  // in block_, where the next call goes
     uint8_t* end_ = nullptr;
