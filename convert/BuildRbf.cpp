@@ -8,7 +8,8 @@ namespace halvane {
 
 RbfStatistics buildRbf(IFile* output, const ToRbfSettings& settings, int64_t inputBytes, const BuilderReader& read) {
     auto writer = std::make_unique<RbfWriter>(settings.writer());
-    if (settings.threads > 1 && (inputBytes < 0 || uint64_t(inputBytes) > settings.callBlockBytes))
+    if (settings.threads > 1 &&
+        (inputBytes < 0 || uint64_t(inputBytes) >= uint64_t(settings.callBlockBytes) * kPipelineMinBlocks))
         runBuilderPipeline(*writer, {.blockBytes = settings.callBlockBytes}, read);
     else
         read(*writer);

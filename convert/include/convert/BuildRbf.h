@@ -12,9 +12,8 @@ namespace halvane {
 // Makes the writer of `settings`, lets `read` drive it and writes the RBF
 // file to `output`. With settings.threads above 1 the calls pass through
 // runBuilderPipeline, unless `inputBytes` (the input's size, or -1 when it
-// is not known) says the input fits in one block of calls, which would
-// only be replayed after the reading. Returns the writer's counts; errors
-// pass up as the reader's and the writer's own.
+// is not known) is below kPipelineMinBlocks blocks. Returns the writer's
+// counts; errors pass up as the reader's and the writer's own.
 RbfStatistics buildRbf(IFile* output, const ToRbfSettings& settings, int64_t inputBytes, const BuilderReader& read);
 
 }  // namespace halvane

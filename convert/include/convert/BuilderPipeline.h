@@ -12,8 +12,13 @@
 
 namespace halvane {
 
-inline constexpr size_t kCallBlockBytes = size_t(256) << 10;
+// Blocks small enough to stay in the caches as they pass between the
+// threads, and to start the second thread early in the input.
+inline constexpr size_t kCallBlockBytes = size_t(64) << 10;
 inline constexpr uint32_t kCallBlocksInFlight = 4;
+// A file shorter than this many blocks (512 KiB) converts as fast on one
+// thread: starting the second and recording the calls cost what they save.
+inline constexpr uint32_t kPipelineMinBlocks = 8;
 
 // The memory the recorded calls may take: `blocks` blocks of `blockBytes`
 // each (a block holding one longer key or string grows to its size).
