@@ -2,7 +2,8 @@
 // the conversion must store exactly the tree that an independent reading of
 // the grammar finds (TextModel.h), and the RBF it writes must load back as
 // that tree; or it must refuse the bytes with the message that reading
-// predicts.
+// predicts. One setting runs the writer on a second thread, with blocks of
+// calls so small that every few calls cross between the threads.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,12 +24,14 @@ namespace {
 struct Setting {
     bool cacheData, canonical, trickle;
     const char* name;
+    uint32_t threads = 1;
 };
 
 constexpr Setting kSettings[] = {
     {true, false, false, "caching on"},
     {false, false, true, "caching off, input in small pieces"},
     {false, true, false, "canonical layout"},
+    {true, false, true, "caching on, input in small pieces, two threads", 2},
 };
 
 std::u16string widen(std::string_view bytes) {
@@ -120,9 +123,11 @@ void checkSetting(std::string_view text, const ModelResult& model, const ModelVa
     FakeFile pieces(std::string(text), {3});
     IFile* in = setting.trickle ? static_cast<IFile*>(&pieces) : &whole;
     std::optional<QuorString> refusal = quorRefusal([&] {
-        convertTextToRbf(
-            in, &out,
-            {.cacheData = setting.cacheData, .layout = setting.canonical ? RbfLayout::Canonical : RbfLayout::Normal});
+        convertTextToRbf(in, &out,
+                         {.cacheData = setting.cacheData,
+                          .layout = setting.canonical ? RbfLayout::Canonical : RbfLayout::Normal,
+                          .threads = setting.threads,
+                          .callBlockBytes = 16});
     });
     if (refusal) {
         expectRefusal(model, *refusal, setting);

@@ -1,12 +1,11 @@
 #include "json/ConvertJsonToRbf.h"
 
-#include <memory>
 #include <string_view>
 
+#include "convert/BuildRbf.h"
 #include "convert/ConverterRecords.h"
 #include "halvane/QuorException.h"
 #include "halvane/QuorFormat.h"
-#include "halvane/RbfWriter.h"
 #include "json/JsonHandler.h"
 #include "json/JsonInput.h"
 #include "json/JsonNumber.h"
@@ -78,18 +77,10 @@ QuorString tooBigNumber(const std::string& number) {
                       shownToken(text));
 }
 
-}  // namespace
-
-RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings,
-                               const JsonReadLimits& limits) {
-    JsonInput in(input, limits.maxInputBytes, limits.blockBytes);
-    JsonStream stream = in.start();
-    checkStart(in, stream, limits.maxInputBytes);
-
-    auto writer = std::make_unique<RbfWriter>(settings.writer());
-
+// Drives `builder` with the JSON that `stream` reads from `in`.
+void readJson(JsonInput& in, JsonStream& stream, const JsonReadLimits& limits, IAttributeBuilder& builder) {
     JsonHandler handler;
-    handler.builder = writer.get();
+    handler.builder = &builder;
     handler.input = &in;
     handler.stream = &stream;
     handler.maxTokenBytes = limits.maxTokenBytes;
@@ -108,9 +99,17 @@ RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings&
     }
     // The reader stops at a NUL byte as at the end.
     if (!in.atEnd(stream)) raiseAt(in, stream.Tell(), u"A NUL byte cannot appear in JSON text", limits.maxInputBytes);
+}
 
-    writer->write(*output);
-    return statisticsOf(*writer);
+}  // namespace
+
+RbfStatistics convertJsonToRbf(IFile* input, IFile* output, const ToRbfSettings& settings,
+                               const JsonReadLimits& limits) {
+    JsonInput in(input, limits.maxInputBytes, limits.blockBytes);
+    JsonStream stream = in.start();
+    checkStart(in, stream, limits.maxInputBytes);
+    return buildRbf(output, settings, input->size(),
+                    [&](IAttributeBuilder& builder) { readJson(in, stream, limits, builder); });
 }
 
 }  // namespace halvane

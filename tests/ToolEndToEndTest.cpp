@@ -15,6 +15,7 @@
 #include "tests/RbfFixture.h"
 #include "tests/RunTool.h"
 #include "tests/TempDir.h"
+#include "tests/support/TextCorpus.h"
 
 using namespace halvane;
 
@@ -46,7 +47,8 @@ std::string helpLines(const std::string& program) {
            "  -o; file to write to, either a .rbf file or a .txt file\n"
            "      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n"
            "  -L; infile is a file containing a list of input files (one per line)\n"
-           "  -j; number of listed files to convert at once (defaults to one per hardware thread)\n"
+           "  -j; number of listed files to convert at once, or of threads for one file (defaults to one per hardware "
+           "thread)\n"
            "  -k; keep going: a listed file that fails to convert does not end the run\n"
            "  -q; quiet output to console\n"
            "  -v; verbose output to console\n"
@@ -610,6 +612,32 @@ TEST_F(Tool, AFailedConversionKeepsTheOldOutput) {
     for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"bad.rbf", "bad.txt", "cut.rbf", "cut.txt"}));
+}
+
+// Outside list mode -j sets the threads for one file. A file large enough
+// for the second thread becomes the same RBF, with the same streams
+// (statistics included) and exit code, under any -j; so does a fault near
+// its end, as text and as JSON.
+TEST_F(Tool, OneFileOnSeveralThreadsShowsWhatOneThreadShows) {
+    std::string text = makeTextCorpus({.seed = 5, .minBytes = 1 << 20});
+    put("big.txt", text);
+    put("late.txt", text.substr(0, text.size() - 40) + "?" + text.substr(text.size() - 40));
+    ASSERT_EQ(run({"-i", "big.txt", "-j", "1"}).status, 0);
+    ASSERT_EQ(run({"-i", "big.rbf", "-o", "big.json", "-j", "1"}).status, 0);
+    std::string json = get("big.json");
+    put("late.json", json.substr(0, json.size() - 30) + "?" + json.substr(json.size() - 30));
+    for (const char* input : {"big.txt", "late.txt", "big.json", "late.json"}) {
+        for (const char* option : {"-v", "-c", "-e"}) {
+            ToolRun one = run({"-i", input, "-o", "one.rbf", option, "-j", "1"});
+            for (const char* jobs : {"2", "3"}) {
+                ToolRun more = run({"-i", input, "-o", "more.rbf", option, "-j", jobs});
+                EXPECT_EQ(more.status, one.status) << input << " " << option << " -j " << jobs;
+                EXPECT_EQ(more.out, one.out) << input << " " << option << " -j " << jobs;
+                EXPECT_EQ(more.err, one.err) << input << " " << option << " -j " << jobs;
+                EXPECT_TRUE(!has("one.rbf") || get("more.rbf") == get("one.rbf")) << input << " " << option;
+            }
+        }
+    }
 }
 
 }  // namespace

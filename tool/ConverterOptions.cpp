@@ -38,6 +38,7 @@ ToRbfSettings toRbfSettings(const ConverterOptions& options) {
     settings.layout = options.layout;
     settings.exactFloats = options.exactFloats;
     settings.escapeQuotedControls = options.errorsToTerminal;
+    settings.threads = threadsForOneFile(options);
     return settings;
 }
 

@@ -17,7 +17,7 @@ const char16_t* const kSwitchLines[] = {
     u"  -o; file to write to, either a .rbf file or a .txt file\n",
     u"      if not given, then uses input name with .txt swapped for .rbf (and vice versa)\n",
     u"  -L; infile is a file containing a list of input files (one per line)\n",
-    u"  -j; number of listed files to convert at once (defaults to one per hardware thread)\n",
+    u"  -j; number of listed files to convert at once, or of threads for one file (defaults to one per hardware thread)\n",
     u"  -k; keep going: a listed file that fails to convert does not end the run\n",
     u"  -q; quiet output to console\n",
     u"  -v; verbose output to console\n",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "convert/BuilderPipeline.h"
 #include "halvane/RbfWriter.h"
 
 namespace halvane {
@@ -13,6 +14,9 @@ struct ToRbfSettings {
     RbfLayout layout = RbfLayout::Normal;  // -R: canonical
     bool exactFloats = false;              // floats correctly rounded; "inf", "-inf", "nan" read
     bool escapeQuotedControls = false;     // error quotes show control bytes as \xNN
+    uint32_t threads = 1;                  // above 1: the writer on a second thread, beside the reader
+    // The size of the blocks of calls passed between those threads.
+    size_t callBlockBytes = kCallBlockBytes;
 
     RbfWriteSettings writer() const { return {cacheData, layout}; }
 };
