@@ -1,5 +1,6 @@
 // The module's C surface: one call per conversion, each returning a result
 // that JavaScript reads and then frees. Nothing is kept between calls.
+#include <algorithm>
 #include <cstdint>
 #include <malloc.h>
 #include <memory>
@@ -125,9 +126,13 @@ EMSCRIPTEN_KEEPALIVE WebResult* halvane_text_to_rbf(const uint8_t* text, size_t 
 EMSCRIPTEN_KEEPALIVE WebResult* halvane_json_to_rbf(const uint8_t* json, size_t jsonSize, int cache, int canonical) {
     using namespace halvane;
     return run([&](MemoryFile& output) {
-        // JSON numbers are always read exactly.
+        // JSON numbers are always read exactly. The input is in memory
+        // already, so it is read as one block: stepping between blocks
+        // costs more here than natively, and saves no memory.
         MemoryFile input(bytes(json, jsonSize));
-        convertJsonToRbf(&input, &output, toRbfSettings(cache, canonical, 0));
+        JsonReadLimits limits;
+        limits.blockBytes = std::max<size_t>(jsonSize, 1);
+        convertJsonToRbf(&input, &output, toRbfSettings(cache, canonical, 0), limits);
     });
 }
 
