@@ -75,8 +75,10 @@ uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValu
     return lookUpItem(item, rbfHashTriple(key, type, itemValue));
 }
 
-// With room made in the index and in `items`, so it cannot throw.
-uint32_t RbfWriter::Impl::lookUpItem(const RbfDataRecord& item, uint64_t hash) {
+// With room made in the index and in `items`, so it cannot throw. Inline:
+// every entry comes through here, and a call would save and restore most
+// registers each time.
+inline uint32_t RbfWriter::Impl::lookUpItem(const RbfDataRecord& item, uint64_t hash) {
     uint32_t found = itemIndex.find(hash, [&](uint32_t n) { return items[n] == item; });
     if (found != RbfHashIndex::kNotFound) return found;
     uint32_t number = static_cast<uint32_t>(items.size());
