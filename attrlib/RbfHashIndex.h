@@ -100,6 +100,11 @@ public:
     static constexpr uint32_t kNotFound = 0xFFFFFFFFu;
 
     bool hasRoom(size_t records = 1) const { return (used_ + records) * 4 <= slots_.size() * 3; }
+    // The most records n for which hasRoom(n) holds.
+    size_t room() const {
+        size_t most = slots_.size() / 4 * 3;
+        return most > used_ ? most - used_ : 0;
+    }
 
     // Frees the slots. The index then finds nothing and has no room, so its
     // owner rebuilds it before the next insert.

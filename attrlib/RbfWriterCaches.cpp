@@ -1,5 +1,6 @@
 // The writer's records and the caches that find equal ones: keys by text,
 // string entries, data items and tables.
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -75,8 +76,10 @@ uint32_t RbfWriter::Impl::addItem(uint32_t key, uint32_t type, uint32_t itemValu
     return lookUpItem(item, rbfHashTriple(key, type, itemValue));
 }
 
-// With room made in the index and in `items`, so it cannot throw.
-uint32_t RbfWriter::Impl::lookUpItem(const RbfDataRecord& item, uint64_t hash) {
+// With room made in the index and in `items`, so it cannot throw. Inline:
+// every entry comes through here, and a call would save and restore most
+// registers each time.
+inline uint32_t RbfWriter::Impl::lookUpItem(const RbfDataRecord& item, uint64_t hash) {
     uint32_t found = itemIndex.find(hash, [&](uint32_t n) { return items[n] == item; });
     if (found != RbfHashIndex::kNotFound) return found;
     uint32_t number = static_cast<uint32_t>(items.size());
@@ -86,8 +89,19 @@ uint32_t RbfWriter::Impl::lookUpItem(const RbfDataRecord& item, uint64_t hash) {
 }
 
 void RbfWriter::Impl::queueItem(uint32_t key, uint32_t type, uint32_t itemValue) {
-    // Room for every queued item, as if each were new, so that looking them
-    // up later cannot fail.
+    if (queueRoom == 0) makeQueueRoom();
+    --queueRoom;
+    if (queued == kQueueLength) resolveFirstQueued();
+    QueuedItem& q = queue[(queueFirst + queued) % kQueueLength];
+    q.item = {key, type, itemValue};
+    q.hash = rbfHashTriple(key, type, itemValue);
+    itemIndex.prefetch(q.hash);
+    ++queued;
+}
+
+void RbfWriter::Impl::makeQueueRoom() {
+    // Room for every queued item and the next, as if each were new, so that
+    // looking them up later cannot fail.
     checkCount(items.size() + queued + uint64_t(1), "data items");
     if (!itemIndex.hasRoom(queued + 1)) {
         resolveQueue();
@@ -95,12 +109,16 @@ void RbfWriter::Impl::queueItem(uint32_t key, uint32_t type, uint32_t itemValue)
     }
     items.makeRoom(queued + 1);
     children.makeRoom(queued + 1);
-    if (queued == kQueueLength) resolveFirstQueued();
-    QueuedItem& q = queue[(queueFirst + queued) % kQueueLength];
-    q.item = {key, type, itemValue};
-    q.hash = rbfHashTriple(key, type, itemValue);
-    itemIndex.prefetch(q.hash);
-    ++queued;
+    // Looking up a queued item adds at most one item, one child and one
+    // index slot, and takes it off the queue: each of those counts plus
+    // `queued` grows only as entries queue. So the room left now, under
+    // each bound, holds for that many entries, and the checks above would
+    // pass for each; the first they would stop comes here again.
+    size_t room = size_t(kMaxCount - (items.size() + queued));
+    room = std::min(room, itemIndex.room() - queued);
+    room = std::min(room, items.capacity() - items.size() - queued);
+    room = std::min(room, children.capacity() - children.size() - queued);
+    queueRoom = room;
 }
 
 void RbfWriter::Impl::resolveFirstQueued() {
@@ -182,6 +200,7 @@ void RbfWriter::Impl::releaseCaches() {
     resolveQueue();
     stringIndex.release();
     itemIndex.release();
+    queueRoom = 0;
     tableIndex.release();
     keyIndex.release();
 }

@@ -121,6 +121,10 @@ struct RbfWriter::Impl {
     QueuedItem queue[kQueueLength];
     uint32_t queueFirst = 0;
     uint32_t queued = 0;
+    // Entries that may queue before makeQueueRoom() must look again. Only
+    // queued entries add items while caching, as addItem() runs only
+    // without it.
+    size_t queueRoom = 0;
 
     // Building (RbfWriter.cpp).
     size_t heldKeyTextsEnd() const { return open.empty() ? 0 : open.back().heldKeyTextsEnd; }
@@ -136,6 +140,7 @@ struct RbfWriter::Impl {
     uint32_t addItem(uint32_t key, uint32_t type, uint32_t value);
     uint32_t lookUpItem(const RbfDataRecord& item, uint64_t hash);
     void queueItem(uint32_t key, uint32_t type, uint32_t value);
+    void makeQueueRoom();
     void resolveFirstQueued();
     void resolveQueue();
     // Data items, counting those that the queued entries will add.

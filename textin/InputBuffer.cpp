@@ -9,6 +9,7 @@ InputBuffer::InputBuffer(IFile* file, int32_t maxCapacity)
     : file_(file),
       bytes_(new char[size_t(kInputBufferStartCapacity) + kRunOverread]()),
       capacity_(kInputBufferStartCapacity),
+      half_(kInputBufferStartCapacity / 2),
       maxCapacity_(maxCapacity < kInputBufferMaxCapacity ? maxCapacity : kInputBufferMaxCapacity) {}
 
 bool InputBuffer::fill(int32_t i) {
@@ -42,6 +43,7 @@ void InputBuffer::grow() {
     std::memcpy(bigger, bytes_.get(), size_t(available_));
     bytes_.reset(bigger);
     capacity_ = doubled;
+    half_ = capacity_ / 2;
 }
 
 }  // namespace halvane

@@ -119,6 +119,13 @@ inline void TextAttributeReader::takeSeparator() {
 inline void TextAttributeReader::readKey() {
     int32_t length = input_.span<KeyByteSet>(1);
     builder_->setKey(input_.data(), uint32_t(length));
+    // The usual ": " taken with the key in one advance, where the buffer
+    // would neither read nor move before its end.
+    if (length + 2 <= input_.run() && input_[length] == ':') {
+        input_.advance(length + 1 + (input_[length + 1] == ' ' ? 1 : 0));
+        state_ = ExpectValue;
+        return;
+    }
     input_.advance(length);
     takeSeparator();
 }

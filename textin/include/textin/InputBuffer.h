@@ -101,9 +101,9 @@ public:
     }
 
 private:
-    // Half the capacity, which is positive: a shift, where dividing an int
-    // by 2 costs a correction for negative values.
-    int32_t half() const { return int32_t(uint32_t(capacity_) / 2); }
+    // Half the capacity, kept beside it: advance() compares with it after
+    // every token.
+    int32_t half() const { return half_; }
     bool fill(int32_t i);
     void moveToFront();
     void grow();
@@ -113,6 +113,7 @@ private:
     // that a scan reading past the input never meets uninitialised memory.
     std::unique_ptr<char[]> bytes_;
     int32_t capacity_;
+    int32_t half_;
     int32_t maxCapacity_;
     int32_t cursor_ = 0;
     int32_t available_ = 0;
