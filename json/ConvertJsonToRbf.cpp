@@ -9,15 +9,10 @@
 #include "json/JsonHandler.h"
 #include "json/JsonInput.h"
 #include "json/JsonNumber.h"
+#include "json/JsonUtf8.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 
-// The parser copies the stream into a local for each token, as it does with
-// a string in memory: the handler then sees where the token starts.
-template <>
-struct rapidjson::StreamTraits<halvane::JsonStream> {
-    enum { copyOptimization = 1 };
-};
 
 namespace halvane {
 
@@ -84,7 +79,7 @@ void readJson(JsonInput& in, JsonStream& stream, const JsonReadLimits& limits, I
     handler.input = &in;
     handler.stream = &stream;
     handler.maxTokenBytes = limits.maxTokenBytes;
-    rapidjson::Reader reader;
+    rapidjson::GenericReader<JsonUtf8, JsonUtf8> reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
     if (!result) {
         size_t at = result.Offset();

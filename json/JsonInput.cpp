@@ -1,5 +1,7 @@
 #include "json/JsonInput.h"
 
+#include "json/JsonUtf8.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +15,21 @@ const char kNothing = 0;
 
 bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
+// Line feeds in [p, p + n), summed in bytes over stretches of at most 255,
+// a loop the compiler turns into whole-word compares and adds.
+int64_t lineFeeds(const char* p, size_t n) {
+    int64_t total = 0;
+    while (n > 0) {
+        size_t k = std::min<size_t>(n, 255);
+        uint8_t sum = 0;
+        for (size_t i = 0; i < k; ++i) sum += p[i] == '\n';
+        total += sum;
+        p += k;
+        n -= k;
+    }
+    return total;
+}
+
 // Counts `n` bytes into `place`: a line feed starts a line, every byte that
 // does not continue a UTF-8 sequence is a column.
 void count(JsonInput::Place& place, const char* bytes, size_t n) {
@@ -23,7 +40,7 @@ void count(JsonInput::Place& place, const char* bytes, size_t n) {
             break;
         }
     if (lastFeed) {
-        place.line += std::count(bytes, lastFeed + 1, '\n');
+        place.line += lineFeeds(bytes, size_t(lastFeed + 1 - bytes));
         place.column = 1;
         n -= size_t(lastFeed + 1 - bytes);
         bytes = lastFeed + 1;
@@ -62,7 +79,7 @@ JsonInput::Span JsonInput::blockFrom(size_t offset) {
 bool JsonInput::readBlock() {
     if (ended_) return false;
     release(keepFrom_);
-    std::unique_ptr<char[]> bytes = spare_ ? std::move(spare_) : std::make_unique<char[]>(blockBytes_ + 1);
+    std::unique_ptr<char[]> bytes = spare_ ? std::move(spare_) : std::make_unique<char[]>(blockBytes_ + kStringRunOverread);
     // At most one byte past the bound, which tells that it is passed.
     size_t want = std::min(blockBytes_, maxBytes_ + 1 - read_);
     size_t n = 0;

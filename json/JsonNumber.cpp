@@ -67,8 +67,14 @@ JsonNumber readJsonNumber(std::string_view text) {
     if (text == "Infinity" || text == "-Infinity")
         return floatNumber(text[0] == '-' ? -std::numeric_limits<float>::infinity()
                                           : std::numeric_limits<float>::infinity());
-    if (text.find_first_of("NI") != std::string_view::npos) return refused(JsonNumber::NotANumber);
-    if (text.find_first_of(".eE") != std::string_view::npos) return decimalFloat(text);
+    // One pass over the few bytes rather than a search for each set.
+    bool word = false, real = false;
+    for (char c : text) {
+        word |= c == 'N' || c == 'I';
+        real |= c == '.' || c == 'e' || c == 'E';
+    }
+    if (word) return refused(JsonNumber::NotANumber);
+    if (real) return decimalFloat(text);
     JsonNumber n;
     if (std::from_chars(text.data(), text.data() + text.size(), n.integer).ec != std::errc())
         return refused(JsonNumber::OutsideIntegers);

@@ -1,0 +1,98 @@
+// What RapidJSON's reader is given to read a JsonStream: the stream's
+// traits, and UTF-8 as it reads it, with runs of plain bytes in strings
+// taken at once. Every reader of a JsonStream includes this header.
+//
+// The run of bytes at the start of a JSON string's rest that RapidJSON's
+// reader would take one by one without a second look: printable ASCII other
+// than '"' and '\\'. A byte below 0x20 (the block's closing zero among them)
+// or from 0x80 on ends the run, so escapes, the closing quote and every byte
+// that UTF-8 validation must see are left to the reader.
+//
+// The SSE2 path reads whole blocks of 16 bytes and may read up to
+// kStringRunOverread - 1 bytes past the byte that ends the run; those bytes
+// must be readable memory but never change the result.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "json/JsonInput.h"
+#include "rapidjson/encodings.h"
+#include "rapidjson/stream.h"
+
+// The parser copies the stream into a local for each token, as it does with
+// a string in memory: the handler then sees where the token starts.
+template <>
+struct rapidjson::StreamTraits<halvane::JsonStream> {
+    enum { copyOptimization = 1 };
+};
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace halvane {
+
+inline constexpr size_t kStringRunOverread = 16;
+
+namespace byte_runs {
+
+// Signed: the bytes from 0x80 on are negative, below 0x20 like the controls.
+inline bool endsStringRun(char c) { return int8_t(c) < 0x20 || c == '"' || c == '\\'; }
+
+inline size_t stringRun(const char* p) {
+    size_t n = 0;
+    while (!endsStringRun(p[n])) ++n;
+    return n;
+}
+
+}  // namespace byte_runs
+
+#if defined(__SSE2__)
+namespace word_runs {
+
+inline size_t stringRun(const char* p) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (size_t n = 0;; n += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                    _mm_cmplt_epi8(v, space));
+        if (uint32_t bits = uint32_t(_mm_movemask_epi8(stop))) return n + size_t(std::countr_zero(bits));
+    }
+}
+
+}  // namespace word_runs
+namespace string_runs = word_runs;
+#else
+namespace string_runs = byte_runs;
+#endif
+
+// UTF-8 as RapidJSON reads it, but for the check of a string's bytes. The
+// reader validates a string one character at a time, and takes every byte
+// that is no escape, quote or control through that check; here a run of
+// plain ASCII is taken at once instead. Other bytes still go to the check,
+// one character each, so what is refused and where stays the same. A run
+// stops at the block's closing zero at the latest, and the block's padding
+// lets the word scan read past it.
+struct JsonUtf8 : rapidjson::UTF8<char> {
+    template <typename OutputStream>
+    static bool Validate(JsonStream& is, OutputStream& os) {
+        // Parsing in place, never done here, writes to the input stream.
+        if constexpr (std::is_same_v<OutputStream, JsonStream>) {
+            return UTF8::Validate(is, os);
+        } else {
+            size_t n = string_runs::stringRun(is.cur);
+            if (n == 0) return UTF8::Validate(is, os);
+            std::memcpy(os.Push(rapidjson::SizeType(n)), is.cur, n);
+            is.cur += n;
+            return true;
+        }
+    }
+};
+
+}  // namespace halvane

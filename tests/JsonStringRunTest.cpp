@@ -1,0 +1,111 @@
+// Strings are read from blocks in runs of plain bytes: every document reads
+// to the same events, or is refused for the same reason at the same byte, as
+// RapidJSON's reader gives one character at a time from memory.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "json/JsonInput.h"
+#include "json/JsonUtf8.h"
+#include "rapidjson/reader.h"
+#include "tests/support/FakeFile.h"
+
+using namespace halvane;
+
+namespace {
+
+constexpr unsigned kFlags =
+    rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseValidateEncodingFlag;
+
+struct Recorder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Recorder> {
+    std::string events;
+    bool Default() {
+        events += "V;";
+        return true;
+    }
+    bool String(const char* s, rapidjson::SizeType n, bool) {
+        events += "S" + std::to_string(n) + ":" + std::string(s, n) + ";";
+        return true;
+    }
+    bool Key(const char* s, rapidjson::SizeType n, bool) {
+        events += "K" + std::to_string(n) + ":" + std::string(s, n) + ";";
+        return true;
+    }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        events += "N" + std::string(s, n) + ";";
+        return true;
+    }
+};
+
+std::string described(const Recorder& r, const rapidjson::ParseResult& result) {
+    return r.events + "| " + std::to_string(int(result.Code())) + " at " + std::to_string(result.Offset());
+}
+
+std::string readFromMemory(const std::string& json) {
+    Recorder r;
+    rapidjson::Reader reader;
+    rapidjson::StringStream in(json.c_str());
+    rapidjson::ParseResult result = reader.Parse<kFlags>(in, r);
+    return described(r, result);
+}
+
+std::string readInBlocks(const std::string& json, size_t blockBytes) {
+    FakeFile file(json, {3});
+    JsonInput input(&file, SIZE_MAX / 2, blockBytes);
+    JsonStream stream = input.start();
+    Recorder r;
+    rapidjson::GenericReader<JsonUtf8, JsonUtf8> reader;
+    rapidjson::ParseResult result = reader.Parse<kFlags>(stream, r);
+    return described(r, result);
+}
+
+// Runs of plain bytes of every length around a word's, and each kind of
+// byte that ends a run: escapes good and bad, controls, the quote, valid
+// UTF-8 and the forms UTF-8 refuses.
+std::string randomText(std::mt19937& random) {
+    static const std::vector<std::string> pieces = {
+        "\\n", "\\\"", "\\\\", "\\/", "\\u00e9", "\\ud83d\\ude00", "\\ud800", "\\udcff", "\\q", "\\u12",
+        "\x01", "\t", "\x7f", "\"", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xff", "\xc3", "\x80",
+        "\xed\xa0\x80", "\xed\x9f\xbf", "\xf4\x90\x80\x80", "\xc0\xaf", "\xe0\x80\xaf", std::string(1, '\0'),
+    };
+    std::string text;
+    for (int n = int(random() % 4); n >= 0; --n) {
+        size_t run = random() % 40;
+        for (size_t i = 0; i < run; ++i) {
+            char c = char(' ' + random() % 95);
+            text += c == '"' || c == '\\' ? 'x' : c;
+        }
+        if (random() % 3 != 0) text += pieces[random() % pieces.size()];
+    }
+    return text;
+}
+
+TEST(JsonStringRuns, ReadAsTheReaderReadsFromMemory) {
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 4000; ++round) {
+        std::string json = "{\"" + randomText(random) + "\": \"" + randomText(random) + "\", \"n\": 1}";
+        std::string expected = readFromMemory(json);
+        for (size_t block : {json.size() + 1, size_t(1) + random() % json.size()})
+            ASSERT_EQ(readInBlocks(json, block), expected) << "blocks of " << block << " in " << json;
+    }
+}
+
+TEST(JsonStringRuns, RunEndsAtTheFirstBytePastPlainAscii) {
+    // Each byte value after runs of every length up to three words.
+    for (int b = 0; b < 256; ++b) {
+        bool plain = b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+        for (size_t run = 0; run < 48; ++run) {
+            std::string bytes(run, 'a');
+            bytes += char(b);
+            bytes += std::string(kStringRunOverread + 1, '\0');
+            size_t want = plain ? run + 1 : run;
+            ASSERT_EQ(byte_runs::stringRun(bytes.data()), want) << b << " after " << run;
+            ASSERT_EQ(string_runs::stringRun(bytes.data()), want) << b << " after " << run;
+        }
+    }
+}
+
+}  // namespace
