@@ -9,13 +9,12 @@
 #include "json/JsonHandler.h"
 #include "json/JsonInput.h"
 #include "json/JsonNumber.h"
-#include "json/JsonUtf8.h"
+#include "json/JsonStreamReading.h"
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 
 
 namespace halvane {
-
 namespace {
 
 // Numbers arrive as their text, for our own exact reading; NaN and the
@@ -23,6 +22,37 @@ namespace {
 // three-byte forms of surrogates to the \uXXXX escapes alone.
 constexpr unsigned kParseFlags =
     rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseValidateEncodingFlag;
+
+// The same reading with a flag that only the end of the whole parse looks
+// at: its number scan is the reader's own, which the one below falls back to.
+constexpr unsigned kOwnNumberScan = kParseFlags | rapidjson::kParseStopWhenDoneFlag;
+
+using Reader = rapidjson::GenericReader<JsonUtf8, JsonUtf8>;
+
+}  // namespace
+}  // namespace halvane
+
+// The reader's number scan works out the value it is not asked for and
+// copies the text twice before the handler sees it. A plain number (most
+// of them) goes to the handler straight from the block instead, which it
+// reads as it reads the copy; anything else takes the reader's scan, so what
+// is refused and where stays the same.
+template <>
+template <>
+void halvane::Reader::ParseNumber<halvane::kParseFlags, halvane::JsonStream, halvane::JsonHandler>(
+    halvane::JsonStream& is, halvane::JsonHandler& handler) {
+    size_t length = halvane::plainNumberLength(is.cur);
+    if (length == 0) return ParseNumber<halvane::kOwnNumberScan>(is, handler);
+    // The handler learns where the number starts from the stream, so it
+    // moves on only afterwards.
+    if (!handler.RawNumber(is.cur, rapidjson::SizeType(length), false))
+        RAPIDJSON_PARSE_ERROR(rapidjson::kParseErrorTermination, is.Tell());
+    is.cur += length;
+}
+
+namespace halvane {
+
+namespace {
 
 // Line and column (both from 1) of `offset`; the column counts characters,
 // each UTF-8 sequence as one. A larger input than the bound is refused
@@ -79,7 +109,7 @@ void readJson(JsonInput& in, JsonStream& stream, const JsonReadLimits& limits, I
     handler.input = &in;
     handler.stream = &stream;
     handler.maxTokenBytes = limits.maxTokenBytes;
-    rapidjson::GenericReader<JsonUtf8, JsonUtf8> reader;
+    Reader reader;
     rapidjson::ParseResult result = reader.Parse<kParseFlags>(stream, handler);
     if (!result) {
         size_t at = result.Offset();

@@ -1,6 +1,6 @@
 #include "json/JsonInput.h"
 
-#include "json/JsonUtf8.h"
+#include "json/JsonStreamReading.h"
 
 #include <algorithm>
 #include <cstring>

@@ -63,6 +63,23 @@ size_t jsonNumberLength(const char* text) {
 }
 
 JsonNumber readJsonNumber(std::string_view text) {
+    // Most numbers are plain integers, read here in one pass; any other
+    // text, and one of more than ten digits, takes the general way below.
+    const char* end = text.data() + text.size();
+    bool negative = !text.empty() && text[0] == '-';
+    const char* digits = text.data() + (negative ? 1 : 0);
+    if (digits < end && end - digits <= 10) {
+        uint64_t value = 0;
+        const char* p = digits;
+        for (; p < end && isDigit(*p); ++p) value = value * 10 + uint64_t(*p - '0');
+        if (p == end) {
+            if (value > uint64_t(std::numeric_limits<int32_t>::max()) + (negative ? 1 : 0))
+                return refused(JsonNumber::OutsideIntegers);
+            JsonNumber n;
+            n.integer = int32_t(negative ? -int64_t(value) : int64_t(value));
+            return n;
+        }
+    }
     if (text == "NaN") return floatNumber(kQuietNaN);
     if (text == "Infinity" || text == "-Infinity")
         return floatNumber(text[0] == '-' ? -std::numeric_limits<float>::infinity()

@@ -2,6 +2,7 @@
 // it does whole, and refusals name the same line and column.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,28 @@ TEST(JsonBlocks, RefusalsCutAnywhereNameTheSamePlace) {
         std::string whole = readInBlocks(json, json.size() + 1);
         ASSERT_EQ(whole.rfind("error: ", 0), 0u) << json;
         expectSameInAnyBlocks(json);
+    }
+}
+
+// A number whole in a block is taken without the reader's own scan; cut by a
+// block's end, or in blocks of one byte, it never is. Both read and refuse
+// every number alike.
+TEST(JsonBlocks, NumbersReadAsTheReaderScansThem) {
+    const std::vector<std::string> starts = {"", "-", "--", "0", "00", "-0", "1", "12", "NaN", "Inf", "Infinity", "N"};
+    const std::vector<std::string> rests = {"", ".", ".5", ".05", "e", "E+", "e-", "e9", "e99", "e308", "e400", "E-45",
+                                            "9", "99999999999", "x", "f", "."};
+    const std::vector<std::string> after = {",", "}", "]", " ", "\n", "\t", "", "x", ".", "e", "\"", "0"};
+    std::mt19937 random(1213);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 1500; ++round) {
+        std::string number = pick(starts);
+        for (int n = int(random() % 3); n > 0; --n) number += pick(rests);
+        std::string json = random() % 2 ? "{\"a\": " + number + pick(after) + ", \"b\": 1}"
+                                         : "{\"a\": {\"@float\": " + number + pick(after) + "}}";
+        std::string oneByte = readInBlocks(json, 1);
+        ASSERT_EQ(readInBlocks(json, json.size() + 1), oneByte) << json;
+        size_t block = 1 + random() % json.size();
+        ASSERT_EQ(readInBlocks(json, block), oneByte) << "blocks of " << block << " in " << json;
     }
 }
 

@@ -21,7 +21,7 @@ class JsonInput;
 // string, so the place a handler sees is the token's first byte. Each block
 // ends in a zero byte: Peek() tests one byte, and only a zero one may be the
 // end of the block; the zero byte is followed by padding for word scans
-// (JsonUtf8.h). At the end of the input Peek() and Take() give 0 and
+// (JsonStreamReading.h). At the end of the input Peek() and Take() give 0 and
 // stay, so nothing past the end is ever read.
 struct JsonStream {
     using Ch = char;

@@ -1,6 +1,7 @@
 // What RapidJSON's reader is given to read a JsonStream: the stream's
-// traits, and UTF-8 as it reads it, with runs of plain bytes in strings
-// taken at once. Every reader of a JsonStream includes this header.
+// traits; UTF-8 as it reads it, with runs of plain bytes in strings taken
+// at once; and the plain numbers that can be taken without its scan. Every
+// reader of a JsonStream includes this header.
 //
 // The run of bytes at the start of a JSON string's rest that RapidJSON's
 // reader would take one by one without a second look: printable ASCII other
@@ -94,5 +95,45 @@ struct JsonUtf8 : rapidjson::UTF8<char> {
         }
     }
 };
+
+// The length of the number at `p` when it is a plain one, whole in the block
+// and followed there by a byte that may follow a value; otherwise 0, and the
+// reader's own scan takes it. Plain: JSON's grammar, at most 40 bytes, at
+// most two digits of exponent, so that the reader would take it whole and
+// refuse nothing in it. A number that runs into the block's closing zero is
+// not plain, so every loop stops there at the latest.
+inline size_t plainNumberLength(const char* p) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* q = p;
+    if (*q == '-') ++q;
+    if (*q == '0') {
+        ++q;
+    } else if (*q >= '1' && *q <= '9') {
+        while (digit(*q)) ++q;
+    } else {
+        return 0;
+    }
+    if (*q == '.') {
+        if (!digit(*++q)) return 0;
+        while (digit(*q)) ++q;
+    }
+    if (*q == 'e' || *q == 'E') {
+        if (*++q == '+' || *q == '-') ++q;
+        const char* exponent = q;
+        while (digit(*q)) ++q;
+        if (q == exponent || q - exponent > 2) return 0;
+    }
+    if (q - p > 40) return 0;
+    switch (*q) {
+        case ',':
+        case '}':
+        case ']':
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t': return size_t(q - p);
+        default: return 0;
+    }
+}
 
 }  // namespace halvane

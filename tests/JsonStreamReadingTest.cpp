@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json/JsonInput.h"
-#include "json/JsonUtf8.h"
+#include "json/JsonStreamReading.h"
 #include "rapidjson/reader.h"
 #include "tests/support/FakeFile.h"
 
