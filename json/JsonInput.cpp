@@ -10,8 +10,9 @@ namespace halvane {
 namespace {
 
 // Where a stream stands before the first block: at a zero byte that ends
-// no block, so the first Peek() reads one.
-const char kNothing = 0;
+// no block, so the first Peek() reads one. As long as a block's padding,
+// for the word scans.
+const char kNothing[kStringRunOverread] = {};
 
 bool inNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
@@ -58,7 +59,7 @@ JsonInput::~JsonInput() = default;
 JsonStream JsonInput::start() {
     JsonStream s;
     s.input = this;
-    s.begin = s.cur = s.end = &kNothing;
+    s.begin = s.cur = s.end = kNothing;
     return s;
 }
 

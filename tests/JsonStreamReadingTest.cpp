@@ -1,4 +1,4 @@
-// Strings are read from blocks in runs of plain bytes: every document reads
+// Layout and strings are read from blocks in runs: every document reads
 // to the same events, or is refused for the same reason at the same byte, as
 // RapidJSON's reader gives one character at a time from memory.
 #include <gtest/gtest.h>
@@ -93,19 +93,32 @@ TEST(JsonStringRuns, ReadAsTheReaderReadsFromMemory) {
     }
 }
 
-TEST(JsonStringRuns, RunEndsAtTheFirstBytePastPlainAscii) {
-    // Each byte value after runs of every length up to three words.
-    for (int b = 0; b < 256; ++b) {
-        bool plain = b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
-        for (size_t run = 0; run < 48; ++run) {
-            std::string bytes(run, 'a');
-            bytes += char(b);
-            bytes += std::string(kStringRunOverread + 1, '\0');
-            size_t want = plain ? run + 1 : run;
-            ASSERT_EQ(byte_runs::stringRun(bytes.data()), want) << b << " after " << run;
-            ASSERT_EQ(string_runs::stringRun(bytes.data()), want) << b << " after " << run;
-        }
-    }
+// Each byte value after runs of every length up to three words, for both
+// scans on both paths.
+TEST(JsonStringRuns, RunsEndAtTheFirstByteOutside) {
+    struct Scan {
+        const char* name;
+        char filler;
+        bool (*inside)(int b);
+        size_t (*bytePath)(const char*);
+        size_t (*usedPath)(const char*);
+    };
+    const Scan scans[] = {
+        {"string", 'a', [](int b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }, byte_runs::stringRun,
+         string_runs::stringRun},
+        {"layout", ' ', [](int b) { return b == ' ' || b == '\n' || b == '\r' || b == '\t'; }, byte_runs::layoutRun,
+         string_runs::layoutRun},
+    };
+    for (const Scan& scan : scans)
+        for (int b = 0; b < 256; ++b)
+            for (size_t run = 0; run < 48; ++run) {
+                std::string bytes(run, scan.filler);
+                bytes += char(b);
+                bytes += std::string(kStringRunOverread + 1, '\0');
+                size_t want = scan.inside(b) ? run + 1 : run;
+                ASSERT_EQ(scan.bytePath(bytes.data()), want) << scan.name << ": " << b << " after " << run;
+                ASSERT_EQ(scan.usedPath(bytes.data()), want) << scan.name << ": " << b << " after " << run;
+            }
 }
 
 }  // namespace

@@ -61,19 +61,6 @@ struct JsonStream {
     mutable size_t base = 0;            // offset of `begin` in the input
 };
 
-// RapidJSON's reader skips layout through this, found by argument-dependent
-// lookup in place of its own, which tests every byte twice: a run of layout
-// is skipped within the block in one loop, which stops at the block's zero
-// byte.
-inline void SkipWhitespace(JsonStream& s) {
-    for (;;) {
-        const char* p = s.cur;
-        while (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t') ++p;
-        s.cur = p;
-        if (*p != 0 || p != s.end || (s.next() == 0 && s.cur == s.end)) return;
-    }
-}
-
 class JsonInput {
 public:
     // A block: its bytes, their end (a zero byte) and the offset of the first.

@@ -1,16 +1,13 @@
 // What RapidJSON's reader is given to read a JsonStream: the stream's
-// traits; UTF-8 as it reads it, with runs of plain bytes in strings taken
-// at once; and the plain numbers that can be taken without its scan. Every
-// reader of a JsonStream includes this header.
+// traits; its layout skipped and UTF-8 read as it reads them, but with runs
+// of layout and of plain bytes in strings taken at once; and the plain
+// numbers that can be taken without its scan. Every reader of a JsonStream
+// includes this header.
 //
-// The run of bytes at the start of a JSON string's rest that RapidJSON's
-// reader would take one by one without a second look: printable ASCII other
-// than '"' and '\\'. A byte below 0x20 (the block's closing zero among them)
-// or from 0x80 on ends the run, so escapes, the closing quote and every byte
-// that UTF-8 validation must see are left to the reader.
-//
-// The SSE2 path reads whole blocks of 16 bytes and may read up to
-// kStringRunOverread - 1 bytes past the byte that ends the run; those bytes
+// The runs are found one byte at a time (`byte_runs`) or sixteen at a time
+// with SSE2 (`word_runs`), which every x86-64 CPU has; `string_runs` names
+// the one this build uses. The SSE2 path may read up to
+// kStringRunOverread - 1 bytes past the byte that ends a run; those bytes
 // must be readable memory but never change the result.
 #pragma once
 
@@ -41,7 +38,12 @@ inline constexpr size_t kStringRunOverread = 16;
 
 namespace byte_runs {
 
-// Signed: the bytes from 0x80 on are negative, below 0x20 like the controls.
+// The run of bytes at the start of a JSON string's rest that RapidJSON's
+// reader would take one by one without a second look: printable ASCII other
+// than '"' and '\\'. A byte below 0x20 (the block's closing zero among them)
+// or from 0x80 on ends the run, so escapes, the closing quote and every byte
+// that UTF-8 validation must see are left to the reader. Signed: the bytes
+// from 0x80 on are negative, below 0x20 like the controls.
 inline bool endsStringRun(char c) { return int8_t(c) < 0x20 || c == '"' || c == '\\'; }
 
 inline size_t stringRun(const char* p) {
@@ -50,21 +52,48 @@ inline size_t stringRun(const char* p) {
     return n;
 }
 
+// The run of JSON's layout: spaces, tabs, carriage returns and line feeds.
+inline bool isLayout(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+inline size_t layoutRun(const char* p) {
+    size_t n = 0;
+    while (isLayout(p[n])) ++n;
+    return n;
+}
+
 }  // namespace byte_runs
 
 #if defined(__SSE2__)
 namespace word_runs {
 
+// The offset of the first byte for which `stops` has its bit set.
+template <class Stops>
+size_t firstStop(const char* p, Stops stops) {
+    for (size_t n = 0;; n += 16)
+        if (uint32_t bits = stops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n))))
+            return n + size_t(std::countr_zero(bits));
+}
+
 inline size_t stringRun(const char* p) {
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i space = _mm_set1_epi8(0x20);
-    for (size_t n = 0;; n += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
-        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                    _mm_cmplt_epi8(v, space));
-        if (uint32_t bits = uint32_t(_mm_movemask_epi8(stop))) return n + size_t(std::countr_zero(bits));
-    }
+    return firstStop(p, [&](__m128i v) {
+        return uint32_t(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space))));
+    });
+}
+
+inline size_t layoutRun(const char* p) {
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    return firstStop(p, [&](__m128i v) {
+        __m128i layout = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, lineFeed)),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, carriageReturn), _mm_cmpeq_epi8(v, tab)));
+        return ~uint32_t(_mm_movemask_epi8(layout)) & 0xFFFFu;
+    });
 }
 
 }  // namespace word_runs
@@ -72,6 +101,20 @@ namespace string_runs = word_runs;
 #else
 namespace string_runs = byte_runs;
 #endif
+
+// RapidJSON's reader skips layout through this, found by argument-dependent
+// lookup in place of its own, which tests every byte twice: a run of layout
+// is skipped within the block in one go, and stops at the block's zero byte.
+inline void SkipWhitespace(JsonStream& s) {
+    for (;;) {
+        // Most runs are none or the one blank after a colon; a line's
+        // indent is worth the word scan.
+        const char* p = s.cur;
+        if (byte_runs::isLayout(*p) && byte_runs::isLayout(*++p)) p += string_runs::layoutRun(p);
+        s.cur = p;
+        if (*p != 0 || p != s.end || (s.next() == 0 && s.cur == s.end)) return;
+    }
+}
 
 // UTF-8 as RapidJSON reads it, but for the check of a string's bytes. The
 // reader validates a string one character at a time, and takes every byte
