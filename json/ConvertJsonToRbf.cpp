@@ -24,13 +24,34 @@ constexpr unsigned kParseFlags =
     rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseNanAndInfFlag | rapidjson::kParseValidateEncodingFlag;
 
 // The same reading with a flag that only the end of the whole parse looks
-// at: its number scan is the reader's own, which the one below falls back to.
-constexpr unsigned kOwnNumberScan = kParseFlags | rapidjson::kParseStopWhenDoneFlag;
+// at: its string and number scans are the reader's own, which the ones
+// below fall back to.
+constexpr unsigned kOwnScans = kParseFlags | rapidjson::kParseStopWhenDoneFlag;
 
 using Reader = rapidjson::GenericReader<JsonUtf8, JsonUtf8>;
 
 }  // namespace
 }  // namespace halvane
+
+// The reader's string scan copies every string before the handler sees it.
+// A plain one (printable ASCII up to its closing quote, whole in the block:
+// most keys and strings) goes to the handler straight from the block
+// instead; anything else takes the reader's scan, so what is refused and
+// where stays the same.
+template <>
+template <>
+void halvane::Reader::ParseString<halvane::kParseFlags, halvane::JsonStream, halvane::JsonHandler>(
+    halvane::JsonStream& is, halvane::JsonHandler& handler, bool isKey) {
+    const char* text = is.cur + 1;  // past the opening quote
+    size_t length = halvane::string_runs::stringRun(text);
+    if (text[length] != '"') return ParseString<halvane::kOwnScans>(is, handler, isKey);
+    // The handler learns where the string starts from the stream, so it
+    // moves on only afterwards.
+    bool more = isKey ? handler.Key(text, rapidjson::SizeType(length), false)
+                      : handler.String(text, rapidjson::SizeType(length), false);
+    is.cur = text + length + 1;
+    if (!more) RAPIDJSON_PARSE_ERROR(rapidjson::kParseErrorTermination, is.Tell());
+}
 
 // The reader's number scan works out the value it is not asked for and
 // copies the text twice before the handler sees it. A plain number (most
@@ -42,7 +63,7 @@ template <>
 void halvane::Reader::ParseNumber<halvane::kParseFlags, halvane::JsonStream, halvane::JsonHandler>(
     halvane::JsonStream& is, halvane::JsonHandler& handler) {
     size_t length = halvane::plainNumberLength(is.cur);
-    if (length == 0) return ParseNumber<halvane::kOwnNumberScan>(is, handler);
+    if (length == 0) return ParseNumber<halvane::kOwnScans>(is, handler);
     // The handler learns where the number starts from the stream, so it
     // moves on only afterwards.
     if (!handler.RawNumber(is.cur, rapidjson::SizeType(length), false))

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "halvane/MemoryFile.h"
+#include "json/ConvertJsonToRbf.h"
 #include "json/JsonInput.h"
 #include "json/JsonStreamReading.h"
 #include "rapidjson/reader.h"
+#include "tests/TextInSupport.h"
 #include "tests/support/FakeFile.h"
 
 using namespace halvane;
@@ -90,6 +93,32 @@ TEST(JsonStringRuns, ReadAsTheReaderReadsFromMemory) {
         std::string expected = readFromMemory(json);
         for (size_t block : {json.size() + 1, size_t(1) + random() % json.size()})
             ASSERT_EQ(readInBlocks(json, block), expected) << "blocks of " << block << " in " << json;
+    }
+}
+
+std::string convertInBlocks(const std::string& json, size_t blockBytes) {
+    return describeConverted([&] {
+        FakeFile input(json, {3});
+        MemoryFile output;
+        JsonReadLimits limits;
+        limits.blockBytes = blockBytes;
+        convertJsonToRbf(&input, &output, {}, limits);
+        return output.written();
+    });
+}
+
+// The converter takes a plain key or string whole in a block straight from
+// the block; cut by a block's end, or in blocks of one byte, never. Both
+// convert and refuse alike.
+TEST(JsonStringRuns, ConvertedAlikeWholeOrCut) {
+    std::mt19937 random(1314);
+    for (int round = 0; round < 1500; ++round) {
+        std::string json = "{\"" + randomText(random) + "\": \"" + randomText(random) + "\", \"" +
+                           randomText(random) + "\": {\"@float\": \"" + randomText(random) + "\"}}";
+        std::string oneByte = convertInBlocks(json, 1);
+        ASSERT_EQ(convertInBlocks(json, json.size() + 1), oneByte) << json;
+        size_t block = 1 + random() % json.size();
+        ASSERT_EQ(convertInBlocks(json, block), oneByte) << "blocks of " << block << " in " << json;
     }
 }
 
