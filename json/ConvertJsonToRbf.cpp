@@ -47,8 +47,7 @@ void halvane::Reader::ParseString<halvane::kParseFlags, halvane::JsonStream, hal
     if (text[length] != '"') return ParseString<halvane::kOwnScans>(is, handler, isKey);
     // The handler learns where the string starts from the stream, so it
     // moves on only afterwards.
-    bool more = isKey ? handler.Key(text, rapidjson::SizeType(length), false)
-                      : handler.String(text, rapidjson::SizeType(length), false);
+    bool more = isKey ? handler.plainKey(text, uint32_t(length)) : handler.plainString(text, uint32_t(length));
     is.cur = text + length + 1;
     if (!more) RAPIDJSON_PARSE_ERROR(rapidjson::kParseErrorTermination, is.Tell());
 }

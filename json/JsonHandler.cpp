@@ -78,11 +78,12 @@ bool JsonHandler::RawNumber(const char* number, uint32_t length, bool) {
     return member();
 }
 
-bool JsonHandler::restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what) {
+bool JsonHandler::restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what,
+                               bool escapable) {
     // Raw input is valid UTF-8 (the reader checks it), so the three-byte
     // forms of U+D800 to U+DFFF (ED A0 80 to ED BF BF) come from escapes.
     const char* end = string + length;
-    const char* p = static_cast<const char*>(std::memchr(string, 0xED, length));
+    const char* p = escapable ? static_cast<const char*>(std::memchr(string, 0xED, length)) : nullptr;
     while (p && (end - p < 3 || uint8_t(p[1]) < 0xA0))
         p = static_cast<const char*>(std::memchr(p + 1, 0xED, size_t(end - p - 1)));
     if (p) {
@@ -111,10 +112,10 @@ bool JsonHandler::restoreBytes(size_t at, const char*& string, uint32_t& length,
     return true;
 }
 
-bool JsonHandler::String(const char* string, uint32_t length, bool) {
+bool JsonHandler::takeString(const char* string, uint32_t length, bool escapable) {
     size_t at = consumed();
     keep(at);
-    if (!restoreBytes(at, string, length, u"A string")) return false;
+    if (!restoreBytes(at, string, length, u"A string", escapable)) return false;
     if (typedFloat == Typed::Expected) {
         std::string_view text(string, length);
         return typedPayload(at, readTypedFloat(text, true), text);
@@ -127,11 +128,11 @@ bool JsonHandler::String(const char* string, uint32_t length, bool) {
 // A key that starts with '@' is written with one more '@', so that "@float"
 // means the typed float alone; other keys that start with a single '@' are
 // kept for such forms and refused.
-bool JsonHandler::Key(const char* key, uint32_t length, bool) {
+bool JsonHandler::takeKey(const char* key, uint32_t length, bool escapable) {
     size_t at = consumed();
     keep(opening ? openedAt : at);
     if (typedFloat != Typed::None) return refuse(at, u"A typed float {\"@float\": ...} has no other member");
-    if (!restoreBytes(at, key, length, u"A key")) return false;
+    if (!restoreBytes(at, key, length, u"A key", escapable)) return false;
     std::string_view name(key, length);
     if (opening) {
         opening = false;

@@ -43,12 +43,17 @@ struct JsonHandler {
     bool Uint64(uint64_t) { return false; }
     bool Double(double) { return false; }
     bool RawNumber(const char* number, uint32_t length, bool copy);
-    bool String(const char* string, uint32_t length, bool copy);
+    bool String(const char* string, uint32_t length, bool) { return takeString(string, length, true); }
     bool StartObject();
-    bool Key(const char* key, uint32_t length, bool copy);
+    bool Key(const char* key, uint32_t length, bool) { return takeKey(key, length, true); }
     bool EndObject(uint32_t members);
     bool StartArray();
     bool EndArray(uint32_t) { return false; }
+
+    // A string or key of printable ASCII alone, which no escape made, read
+    // straight from the input.
+    bool plainString(const char* string, uint32_t length) { return takeString(string, length, false); }
+    bool plainKey(const char* key, uint32_t length) { return takeKey(key, length, false); }
 
 private:
     size_t consumed() const { return stream->Tell(); }
@@ -61,10 +66,12 @@ private:
     bool valueAllowed(size_t at);
     // The payload of a typed float: its value is the member's.
     bool typedPayload(size_t at, const JsonNumber& number, std::string_view text);
-    // Decodes \udcXX escapes in the string just read and checks its length;
-    // false (with the refusal set) when it holds another lone surrogate or
-    // is too long.
-    bool restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what);
+    bool takeString(const char* string, uint32_t length, bool escapable);
+    bool takeKey(const char* key, uint32_t length, bool escapable);
+    // Decodes \udcXX escapes in the string just read, when it may hold
+    // them, and checks its length; false (with the refusal set) when it
+    // holds another lone surrogate or is too long.
+    bool restoreBytes(size_t at, const char*& string, uint32_t& length, const char16_t* what, bool escapable);
     bool refuse(size_t at, const QuorString& reason);
 };
 
