@@ -1,10 +1,10 @@
 #include "json/JsonWriter.h"
 
+#include <bit>
 #include <charconv>
-#include <memory>
+#include <string>
 
 #include "halvane/QuorException.h"
-#include "halvane/Replay.h"
 #include "json/JsonText.h"
 
 namespace halvane {
@@ -22,36 +22,9 @@ constexpr char kSpaces[] = "                                                    
     out.writeLiteral(": ");
 }
 
-// Writes the value of the entry whose key has just been written.
-struct JsonWriter::EntryValue {
-    JsonWriter& w;
-    std::string_view key;
-
-    void string(std::string_view bytes) { writeJsonString(w.out, bytes.data(), uint32_t(bytes.size())); }
-    void boolean(bool value) {
-        if (value)
-            w.out.writeLiteral("true");
-        else
-            w.out.writeLiteral("false");
-    }
-    void table(IAttributeTable& inner) {
-        w.path.push_back(key);
-        w.writeTable(inner);
-        w.path.pop_back();
-    }
-    void floating(float value) {
-        char* end = formatJsonFloat(value, w.scratch);
-        w.out.write(w.scratch, uint32_t(end - w.scratch));
-    }
-    void integer(int32_t value) {
-        char* end = std::to_chars(w.scratch, w.scratch + sizeof w.scratch, value).ptr;
-        w.out.write(w.scratch, uint32_t(end - w.scratch));
-    }
-    [[noreturn]] void unknown(uint32_t type) { w.refuseType(key, type); }
-};
-
-void JsonWriter::writeDocument(IAttributeTable& root) {
-    writeTable(root);
+void JsonWriter::writeDocument(const RbfTree& tree) {
+    tree_ = &tree;
+    writeTable(tree.root());
     out.writeLiteral("\n");
 }
 
@@ -64,8 +37,9 @@ void JsonWriter::writeIndent() {
     }
 }
 
-void JsonWriter::writeTable(IAttributeTable& table) {
-    uint32_t n = table.getChildCount();
+void JsonWriter::writeTable(uint32_t table) {
+    RbfChildren children(*tree_, table);
+    uint32_t n = children.size();
     if (n == 0) {
         out.writeLiteral("{}");
         return;
@@ -73,29 +47,55 @@ void JsonWriter::writeTable(IAttributeTable& table) {
     openObject();
     for (uint32_t i = 0; i < n; ++i) {
         if (i) out.writeLiteral(",\n");
-        std::unique_ptr<IAttributeValue> child(table.getChild(i));
-        writeEntry(*child);
+        writeEntry(children.at(*tree_, i));
     }
     closeObject();
 }
 
-void JsonWriter::openMember(IAttributeValue& value, uint32_t index) {
+void JsonWriter::openMember(uint32_t item, uint32_t index) {
     if (index) out.writeLiteral(",\n");
-    std::string_view key = halvane::keyOf(value);
+    std::string_view key = tree_->keyText(tree_->key(item));
     writeKey(key);
     path.push_back(key);
     openObject();
 }
 
-void JsonWriter::writeEntry(IAttributeValue& value) {
+void JsonWriter::writeEntry(uint32_t item) {
     // The key's text straight from the file, not through the process-wide
     // dictionary, which other conversions may be adding to. A type JSON
     // cannot hold is refused before anything of the entry is written.
-    std::string_view key = halvane::keyOf(value);
-    uint32_t type = value.getType();
+    std::string_view key = tree_->keyText(tree_->key(item));
+    uint32_t type = tree_->type(item), value = tree_->value(item);
     if (type > eAttributeInteger) refuseType(key, type);
     writeKey(key);
-    halvane::visitValue(value, type, EntryValue{*this, key});
+    switch (type) {
+        case eAttributeString: {
+            std::string_view bytes = tree_->stringAt(value);
+            writeJsonString(out, bytes.data(), uint32_t(bytes.size()));
+            break;
+        }
+        case eAttributeBoolean:
+            if (value)
+                out.writeLiteral("true");
+            else
+                out.writeLiteral("false");
+            break;
+        case eAttributeTable:
+            path.push_back(key);
+            writeTable(value);
+            path.pop_back();
+            break;
+        case eAttributeFloat: {
+            char* end = formatJsonFloat(std::bit_cast<float>(value), scratch);
+            out.write(scratch, uint32_t(end - scratch));
+            break;
+        }
+        default: {  // an integer: other types were refused above
+            char* end = std::to_chars(scratch, scratch + sizeof scratch, static_cast<int32_t>(value)).ptr;
+            out.write(scratch, uint32_t(end - scratch));
+            break;
+        }
+    }
 }
 
 void JsonWriter::refuseType(std::string_view key, uint32_t type) {

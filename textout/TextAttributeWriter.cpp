@@ -1,5 +1,6 @@
 #include "textout/TextAttributeWriter.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -30,19 +31,15 @@ void TextAttributeWriter::writeIndent() {
 }
 
 // Inlined: it runs once per entry.
-[[gnu::always_inline]] inline void TextAttributeWriter::writeKey(IAttributeValue* value) {
-    // The key's text straight from the file, not through the process-wide
-    // dictionary, which other conversions may be adding to.
-    uint32_t keyLength = 0;
-    const char* key = value->getNameText(keyLength);
+[[gnu::always_inline]] inline void TextAttributeWriter::writeKey(std::string_view key, bool bare) {
     writeIndent();
-    if (isBare(key, keyLength)) {
-        out_.write(key, keyLength);
+    if (bare) {
+        out_.write(key.data(), uint32_t(key.size()));
     } else {
         // Quoted only when bare it would not read back, so that a file of
         // bare keys is written as it always was.
         out_.writeLiteral("\"");
-        writeDoubledQuotes(key, keyLength);
+        writeDoubledQuotes(key.data(), uint32_t(key.size()));
         out_.writeLiteral("\"");
     }
     out_.writeLiteral(": ");
@@ -70,36 +67,74 @@ void TextAttributeWriter::writeTable(IAttributeTable* table) {
     closeTable();
 }
 
-void TextAttributeWriter::openMember(IAttributeValue& value, uint32_t) {
-    writeKey(&value);
-    openTable();
-}
-
 // Writes the value of the entry whose key has just been written, and the
 // line's end.
 struct TextAttributeWriter::EntryValue {
     TextAttributeWriter& w;
 
     void string(std::string_view bytes) { w.writeString(bytes); }
-    void boolean(bool value) {
-        if (value)
-            w.out_.writeLiteral("true;\r\n");
-        else
-            w.out_.writeLiteral("false;\r\n");
-    }
+    void boolean(bool value) { w.writeBoolean(value); }
     void table(IAttributeTable& inner) { w.writeTable(&inner); }
-    void floating(float x) {
-        char* end = w.settings_.exactFloats ? formatFloatExact(x, w.scratch_) : formatFloat(x, w.scratch_);
-        std::memcpy(end, ";\r\n", 3);
-        w.out_.write(w.scratch_, static_cast<uint32_t>(end + 3 - w.scratch_));
-    }
+    void floating(float x) { w.writeFloat(x); }
     void integer(int32_t x) { w.writeInteger(x); }
     void unknown(uint32_t) { w.out_.writeLiteral("?;\r\n"); }
 };
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
-    writeKey(value);
+    // The key's text straight from the file, not through the process-wide
+    // dictionary, which other conversions may be adding to.
+    uint32_t keyLength = 0;
+    const char* key = value->getNameText(keyLength);
+    writeKey({key, keyLength}, isBare(key, keyLength));
     halvane::visitValue(*value, EntryValue{*this});
+}
+
+void TextAttributeWriter::writeTree(const RbfTree& tree) {
+    useTree(tree);
+    writeTableOf(tree.root());
+}
+
+void TextAttributeWriter::useTree(const RbfTree& tree) {
+    tree_ = &tree;
+    keyForms_.assign(tree.keyCount(), kUnchecked);
+}
+
+void TextAttributeWriter::writeTableOf(uint32_t table) {
+    RbfChildren children(*tree_, table);
+    openTable();
+    for (uint32_t i = 0; i < children.size(); ++i) writeEntry(children.at(*tree_, i));
+    closeTable();
+}
+
+void TextAttributeWriter::openMember(uint32_t item, uint32_t) {
+    uint32_t key = tree_->key(item);
+    writeKey(tree_->keyText(key), isBareKey(key));
+    openTable();
+}
+
+// The same walk over the value's type as visitValue.
+void TextAttributeWriter::writeEntry(uint32_t item) {
+    const RbfTree& tree = *tree_;
+    uint32_t key = tree.key(item);
+    writeKey(tree.keyText(key), isBareKey(key));
+    uint32_t value = tree.value(item);
+    switch (tree.type(item)) {
+        case eAttributeString: writeString(tree.stringAt(value)); break;
+        case eAttributeBoolean: writeBoolean(value != 0); break;
+        case eAttributeTable: writeTableOf(value); break;
+        case eAttributeFloat: writeFloat(std::bit_cast<float>(value)); break;
+        case eAttributeInteger: writeInteger(static_cast<int32_t>(value)); break;
+        default: out_.writeLiteral("?;\r\n"); break;
+    }
+}
+
+bool TextAttributeWriter::isBareKey(uint32_t key) {
+    uint8_t& form = keyForms_[key];
+    if (form == kUnchecked) {
+        std::string_view text = tree_->keyText(key);
+        form = isKeyText(text.data(), text.size()) ? kBare : kQuoted;
+    }
+    return form == kBare;
 }
 
 bool TextAttributeWriter::isBare(const char* key, uint32_t length) {
@@ -128,6 +163,19 @@ void TextAttributeWriter::writeDoubledQuotes(const char* p, uint32_t len) {
         i = 0;  // the quote now starts the rest; scanning goes on after it
     }
     out_.write(p, len);
+}
+
+void TextAttributeWriter::writeBoolean(bool value) {
+    if (value)
+        out_.writeLiteral("true;\r\n");
+    else
+        out_.writeLiteral("false;\r\n");
+}
+
+void TextAttributeWriter::writeFloat(float x) {
+    char* end = settings_.exactFloats ? formatFloatExact(x, scratch_) : formatFloat(x, scratch_);
+    std::memcpy(end, ";\r\n", 3);
+    out_.write(scratch_, static_cast<uint32_t>(end + 3 - scratch_));
 }
 
 void TextAttributeWriter::writeInteger(int32_t x) {

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "convert/OutputBuffer.h"
-#include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
-#include "halvane/Replay.h"
+#include "halvane/RbfTree.h"
 #include "json/JsonText.h"
 
 namespace halvane {
@@ -18,24 +17,31 @@ class JsonWriter {
 public:
     explicit JsonWriter(IFile* output) : out(output) {}
 
-    // The root object and a final line feed. Throws a QuorException* for a
-    // type code JSON cannot hold.
-    void writeDocument(IAttributeTable& root);
+    // A loaded file's tree: the root object and a final line feed. Throws a
+    // QuorException* for a type code JSON cannot hold.
+    void writeDocument(const RbfTree& tree);
     // The pieces of a document for writing it on several threads
-    // (convert/TreePieces.h); the root has at least one entry.
-    void openDocument() { openObject(); }
-    void enterDocument() { depth = 1; }
+    // (convert/TreePieces.h); the root has at least one entry. The tree
+    // must outlive the writer.
+    void openDocument(const RbfTree& tree) {
+        tree_ = &tree;
+        openObject();
+    }
+    void enterDocument(const RbfTree& tree) {
+        tree_ = &tree;
+        depth = 1;
+    }
     void closeDocument() {
         closeObject();
         out.writeLiteral("\n");
     }
-    void writeMember(IAttributeValue& value, uint32_t index) {
+    void writeMember(uint32_t item, uint32_t index) {
         if (index) out.writeLiteral(",\n");
-        writeEntry(value);
+        writeEntry(item);
     }
-    void openMember(IAttributeValue& value, uint32_t index);
-    void enterMember(IAttributeValue& value) {
-        path.push_back(halvane::keyOf(value));
+    void openMember(uint32_t item, uint32_t index);
+    void enterMember(uint32_t item) {
+        path.push_back(tree_->keyText(tree_->key(item)));
         ++depth;
     }
     void closeMember() {
@@ -46,14 +52,13 @@ public:
     void finish() { out.flush(); }
 
 private:
-    struct EntryValue;
-
     OutputBuffer out;
+    const RbfTree* tree_ = nullptr;
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
     char scratch[kJsonFloatTextMax];     // numbers are formatted here
 
-    void writeTable(IAttributeTable& table);
+    void writeTable(uint32_t table);
     // "{" of an object with members, and after its last member "}".
     void openObject() {
         out.writeLiteral("{\n");
@@ -67,7 +72,7 @@ private:
     }
     // The indent, the key and ": ".
     void writeKey(std::string_view key);
-    void writeEntry(IAttributeValue& value);
+    void writeEntry(uint32_t item);
     void writeIndent();
     [[noreturn]] void refuseType(std::string_view key, uint32_t type);
 };
