@@ -153,14 +153,15 @@ void TextAttributeWriter::writeString(std::string_view bytes) {
 }
 
 // Every double quote is written twice; all other bytes once, unchanged.
+// Quotes are rare: memchr finds them faster than a loop over the bytes.
 void TextAttributeWriter::writeDoubledQuotes(const char* p, uint32_t len) {
-    for (uint32_t i = 0; i < len; ++i) {
-        if (p[i] != '"') continue;
-        out_.write(p, i);
+    while (const char* quote = static_cast<const char*>(std::memchr(p, '"', len))) {
+        // The quote is written with the bytes before it and again on its own.
+        uint32_t upTo = static_cast<uint32_t>(quote + 1 - p);
+        out_.write(p, upTo);
         out_.writeLiteral("\"");
-        p += i;
-        len -= i;
-        i = 0;  // the quote now starts the rest; scanning goes on after it
+        p += upTo;
+        len -= upTo;
     }
     out_.write(p, len);
 }
