@@ -1,5 +1,6 @@
 #include "convert/FloatText.h"
 
+#include "FloatSevenDigits.h"
 #include "convert/FloatChars.h"
 
 #include <bit>
@@ -90,6 +91,13 @@ char* widenExponent(char* out, char* end) {
 char* formatFloat(float value, char* out) {
     if (char* end = formatNonFinite(value, out)) return end;
     if (char* end = formatShortDecimal(value, out)) {
+        *end++ = 'f';
+        return end;
+    }
+    uint32_t digits;
+    int exponent;
+    if (sevenDigits(value, digits, exponent)) {
+        char* end = writeGeneralSeven(std::signbit(value), digits, exponent, out);
         *end++ = 'f';
         return end;
     }
