@@ -19,19 +19,37 @@ TextAttributeWriter::TextAttributeWriter(IFile* output, const TextWriterSettings
 // The guide goes first; `out_` then flushes as the members are destroyed.
 TextAttributeWriter::~TextAttributeWriter() { guide_.reset(); }
 
-void TextAttributeWriter::writeIndent() {
-    if (guideLength_ < indent_) {
-        guide_.reset();
-        guideLength_ = 2 * (2 * indent_ - guideLength_);
-        guide_.reset(new uint8_t[static_cast<uint32_t>(guideLength_)]);
-        std::memset(guide_.get(), ' ', static_cast<uint32_t>(guideLength_));
-        for (int32_t i = 0; i < guideLength_; i += 2) guide_[i] = settings_.separator;
-    }
+// The guide is made longer as the nesting deepens, so that writing it, once
+// a line, only copies.
+void TextAttributeWriter::deepen() {
+    indent_ += kIndentStep;
+    if (guideLength_ >= indent_) return;
+    guide_.reset();
+    guideLength_ = 2 * (2 * indent_ - guideLength_);
+    guide_.reset(new uint8_t[static_cast<uint32_t>(guideLength_)]);
+    std::memset(guide_.get(), ' ', static_cast<uint32_t>(guideLength_));
+    for (int32_t i = 0; i < guideLength_; i += 2) guide_[i] = settings_.separator;
+}
+
+inline void TextAttributeWriter::writeIndent() {
     if (indent_ > 0) out_.write(guide_.get(), static_cast<uint32_t>(indent_));
 }
 
 // Inlined: it runs once per entry.
 [[gnu::always_inline]] inline void TextAttributeWriter::writeKey(std::string_view key, bool bare) {
+    uint32_t indent = static_cast<uint32_t>(indent_), size = static_cast<uint32_t>(key.size());
+    // Most keys are bare and short: the guide, the key and ": " go in place
+    // in one step while the buffer has room.
+    if (bare && size < OutputBuffer::kSize) {
+        if (uint8_t* to = out_.room(indent + size + 2)) {
+            to = OutputBuffer::put(to, guide_.get(), indent);
+            to = OutputBuffer::put(to, key.data(), size);
+            *to++ = ':';
+            *to++ = ' ';
+            out_.advance(to);
+            return;
+        }
+    }
     writeIndent();
     if (bare) {
         out_.write(key.data(), uint32_t(key.size()));
@@ -47,7 +65,7 @@ void TextAttributeWriter::writeIndent() {
 
 void TextAttributeWriter::openTable() {
     out_.writeLiteral("{\r\n");
-    indent_ += kIndentStep;
+    deepen();
 }
 
 void TextAttributeWriter::closeTable() {

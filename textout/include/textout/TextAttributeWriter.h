@@ -42,12 +42,12 @@ public:
     }
     void enterDocument(const RbfTree& tree) {
         useTree(tree);
-        indent_ += kIndentStep;
+        deepen();
     }
     void closeDocument() { closeTable(); }
     void writeMember(uint32_t item, uint32_t) { writeEntry(item); }
     void openMember(uint32_t item, uint32_t);
-    void enterMember(uint32_t) { indent_ += kIndentStep; }
+    void enterMember(uint32_t) { deepen(); }
     void closeMember() { closeTable(); }
     // Flushes the buffer, letting a write error pass up.
     void finish() { out_.flush(); }
@@ -61,6 +61,8 @@ private:
 
     void openTable();
     void closeTable();
+    // One level deeper: the guide two bytes wider.
+    void deepen();
     void writeEntry(IAttributeValue* value);
     // The same for the tree in use, reading data item `item`.
     void useTree(const RbfTree& tree);
