@@ -176,4 +176,17 @@ void writeJsonKey(OutputBuffer& out, const char* text, uint32_t count) {
     out.write("\"", 1);
 }
 
+bool isPlainJsonKey(const char* text, uint32_t count) {
+    if (count && text[0] == '@') return false;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    uint32_t i = 0;
+    while (i < count) {
+        uint8_t b = bytes[i];
+        uint32_t length = isPlainAscii(b) ? 1 : b >= 0x80 ? utf8SequenceLength(bytes + i, count - i) : 0;
+        if (!length) return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace halvane

@@ -15,26 +15,25 @@ constexpr char kSpaces[] = "                                                    
 
 }  // namespace
 
-// Inlined: it runs once per entry.
-[[gnu::always_inline]] inline void JsonWriter::writeKey(std::string_view key) {
-    writeIndent();
-    writeJsonKey(out, key.data(), uint32_t(key.size()));
-    out.writeLiteral(": ");
+// Inlined: it runs once per entry. Most keys need no escape and lie not
+// deep: the indent, the quoted key and ": " then go in place in one step
+// while the buffer has room. The others, and every key while the buffer is
+// nearly full, go through write().
+[[gnu::always_inline]] inline void JsonWriter::writeKey(std::string_view key, bool plain) {
+    uint32_t width = 2 * depth, size = uint32_t(key.size());
+    bool inPlace = plain && width < sizeof kSpaces && size < OutputBuffer::kSize;
+    uint8_t* to = inPlace ? out.room(width + size + 4) : nullptr;
+    if (!to) return writeKeyThroughBuffer(key);
+    to = OutputBuffer::put(to, kSpaces, width);
+    *to++ = '"';
+    to = OutputBuffer::put(to, key.data(), size);
+    out.advance(OutputBuffer::put(to, "\": ", 3));
 }
 
 void JsonWriter::writeDocument(const RbfTree& tree) {
-    tree_ = &tree;
+    useTree(tree);
     writeTable(tree.root());
     out.writeLiteral("\n");
-}
-
-void JsonWriter::writeIndent() {
-    uint32_t width = 2 * depth;
-    while (width) {
-        uint32_t n = width < sizeof kSpaces - 1 ? width : uint32_t(sizeof kSpaces - 1);
-        out.write(kSpaces, n);
-        width -= n;
-    }
 }
 
 void JsonWriter::writeTable(uint32_t table) {
@@ -54,8 +53,9 @@ void JsonWriter::writeTable(uint32_t table) {
 
 void JsonWriter::openMember(uint32_t item, uint32_t index) {
     if (index) out.writeLiteral(",\n");
-    std::string_view key = tree_->keyText(tree_->key(item));
-    writeKey(key);
+    uint32_t keyNumber = tree_->key(item);
+    std::string_view key = tree_->keyText(keyNumber);
+    writeKey(key, isPlainKey(keyNumber));
     path.push_back(key);
     openObject();
 }
@@ -64,10 +64,10 @@ void JsonWriter::writeEntry(uint32_t item) {
     // The key's text straight from the file, not through the process-wide
     // dictionary, which other conversions may be adding to. A type JSON
     // cannot hold is refused before anything of the entry is written.
-    std::string_view key = tree_->keyText(tree_->key(item));
-    uint32_t type = tree_->type(item), value = tree_->value(item);
+    uint32_t keyNumber = tree_->key(item), type = tree_->type(item), value = tree_->value(item);
+    std::string_view key = tree_->keyText(keyNumber);
     if (type > eAttributeInteger) refuseType(key, type);
-    writeKey(key);
+    writeKey(key, isPlainKey(keyNumber));
     switch (type) {
         case eAttributeString: {
             std::string_view bytes = tree_->stringAt(value);
@@ -109,6 +109,35 @@ void JsonWriter::refuseType(std::string_view key, uint32_t type) {
     QuorString shown = QuorString::fromUtf8(keys).escapeControls();
     throw new QuorException(nullptr, u"Cannot write JSON: the entry at %s has type code %lu, which JSON cannot hold",
                             shown, type);
+}
+
+void JsonWriter::writeKeyThroughBuffer(std::string_view key) {
+    writeIndent();
+    writeJsonKey(out, key.data(), uint32_t(key.size()));
+    out.writeLiteral(": ");
+}
+
+void JsonWriter::useTree(const RbfTree& tree) {
+    tree_ = &tree;
+    keyForms_.assign(tree.keyCount(), kUnchecked);
+}
+
+bool JsonWriter::isPlainKey(uint32_t key) {
+    uint8_t& form = keyForms_[key];
+    if (form == kUnchecked) {
+        std::string_view text = tree_->keyText(key);
+        form = isPlainJsonKey(text.data(), uint32_t(text.size())) ? kPlain : kEscaped;
+    }
+    return form == kPlain;
+}
+
+void JsonWriter::writeIndent() {
+    uint32_t width = 2 * depth;
+    while (width) {
+        uint32_t n = width < sizeof kSpaces - 1 ? width : uint32_t(sizeof kSpaces - 1);
+        out.write(kSpaces, n);
+        width -= n;
+    }
 }
 
 }  // namespace halvane

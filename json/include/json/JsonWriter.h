@@ -24,11 +24,11 @@ public:
     // (convert/TreePieces.h); the root has at least one entry. The tree
     // must outlive the writer.
     void openDocument(const RbfTree& tree) {
-        tree_ = &tree;
+        useTree(tree);
         openObject();
     }
     void enterDocument(const RbfTree& tree) {
-        tree_ = &tree;
+        useTree(tree);
         depth = 1;
     }
     void closeDocument() {
@@ -52,8 +52,11 @@ public:
     void finish() { out.flush(); }
 
 private:
+    enum : uint8_t { kUnchecked, kPlain, kEscaped };
+
     OutputBuffer out;
     const RbfTree* tree_ = nullptr;
+    std::vector<uint8_t> keyForms_;      // per key number of `tree_`
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
     char scratch[kJsonFloatTextMax];     // numbers are formatted here
@@ -70,8 +73,14 @@ private:
         writeIndent();
         out.writeLiteral("}");
     }
-    // The indent, the key and ": ".
-    void writeKey(std::string_view key);
+    void useTree(const RbfTree& tree);
+    // The indent, the key (`plain`: written as it is) and ": ".
+    void writeKey(std::string_view key, bool plain);
+    // The same for a key to escape, or one that does not fit in place.
+    void writeKeyThroughBuffer(std::string_view key);
+    // Whether key number `key` of the tree needs no escape, worked out once
+    // per key: a file names each key from many entries.
+    bool isPlainKey(uint32_t key);
     void writeEntry(uint32_t item);
     void writeIndent();
     [[noreturn]] void refuseType(std::string_view key, uint32_t type);
