@@ -95,7 +95,7 @@ struct TextAttributeWriter::EntryValue {
     void table(IAttributeTable& inner) { w.writeTable(&inner); }
     void floating(float x) { w.writeFloat(x); }
     void integer(int32_t x) { w.writeInteger(x); }
-    void unknown(uint32_t) { w.out_.writeLiteral("?;\r\n"); }
+    void unknown(uint32_t) { w.writeUnknown(); }
 };
 
 void TextAttributeWriter::writeEntry(IAttributeValue* value) {
@@ -142,7 +142,7 @@ void TextAttributeWriter::writeEntry(uint32_t item) {
         case eAttributeTable: writeTableOf(value); break;
         case eAttributeFloat: writeFloat(std::bit_cast<float>(value)); break;
         case eAttributeInteger: writeInteger(static_cast<int32_t>(value)); break;
-        default: out_.writeLiteral("?;\r\n"); break;
+        default: writeUnknown(); break;
     }
 }
 
@@ -191,20 +191,33 @@ void TextAttributeWriter::writeBoolean(bool value) {
         out_.writeLiteral("false;\r\n");
 }
 
+// A number and the line's end are formatted in place while the buffer has
+// room for the longest, else in the scratch and written from there.
 void TextAttributeWriter::writeFloat(float x) {
-    char* end = settings_.exactFloats ? formatFloatExact(x, scratch_) : formatFloat(x, scratch_);
+    uint8_t* room = out_.room(kFloatTextMax + 3);
+    char* at = room ? reinterpret_cast<char*>(room) : scratch_;
+    char* end = settings_.exactFloats ? formatFloatExact(x, at) : formatFloat(x, at);
     std::memcpy(end, ";\r\n", 3);
-    out_.write(scratch_, static_cast<uint32_t>(end + 3 - scratch_));
+    if (room)
+        out_.advance(reinterpret_cast<uint8_t*>(end + 3));
+    else
+        out_.write(scratch_, static_cast<uint32_t>(end + 3 - scratch_));
 }
 
 void TextAttributeWriter::writeInteger(int32_t x) {
-    char* end = std::to_chars(scratch_, scratch_ + sizeof scratch_, x).ptr;
     UcsFile* ucs = settings_.ucsFile;
     if (!ucs) {
+        uint8_t* room = out_.room(kIntegerTextMax + 3);
+        char* at = room ? reinterpret_cast<char*>(room) : scratch_;
+        char* end = std::to_chars(at, at + kIntegerTextMax, x).ptr;
         std::memcpy(end, ";\r\n", 3);
-        out_.write(scratch_, static_cast<uint32_t>(end + 3 - scratch_));
+        if (room)
+            out_.advance(reinterpret_cast<uint8_t*>(end + 3));
+        else
+            out_.write(scratch_, static_cast<uint32_t>(end + 3 - scratch_));
         return;
     }
+    char* end = std::to_chars(scratch_, scratch_ + sizeof scratch_, x).ptr;
     // A number below the threshold gets no comment, so it is not looked up.
     QuorString* text = x >= settings_.ucsThreshold ? (*ucs)[static_cast<uint32_t>(x)] : nullptr;
     *end++ = ';';

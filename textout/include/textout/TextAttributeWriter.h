@@ -55,6 +55,7 @@ public:
 private:
     static constexpr int32_t kIndentStep = 2;  // per table level: separator and a space
     static constexpr size_t kKeyCacheSize = 256;
+    static constexpr int kIntegerTextMax = 11;  // "-2147483648"
     enum : uint8_t { kUnchecked, kBare, kQuoted };
 
     struct EntryValue;
@@ -64,8 +65,10 @@ private:
     // One level deeper: the guide two bytes wider.
     void deepen();
     void writeEntry(IAttributeValue* value);
-    // The same for the tree in use, reading data item `item`.
+    // The tree the walk below reads, with its keys not yet checked.
     void useTree(const RbfTree& tree);
+    // The same entry and table walk for that tree: data item `item`, table
+    // number `table`.
     void writeEntry(uint32_t item);
     void writeTableOf(uint32_t table);
     // The guide, the key (quoted unless `bare`) and ": ".
@@ -82,6 +85,7 @@ private:
     void writeBoolean(bool value);
     void writeFloat(float value);
     void writeInteger(int32_t x);
+    void writeUnknown() { out_.writeLiteral("?;\r\n"); }
 
     int32_t indent_ = 0;                // width of the guide before the next line
     int32_t guideLength_ = 0;           // size of `guide_`
