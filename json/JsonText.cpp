@@ -141,6 +141,16 @@ void writeStringBody(OutputBuffer& out, const char* text, uint32_t count) {
                 i += 8;
                 continue;
             }
+        } else if (count >= 8) {
+            // The last few bytes, tested as the word that ends the string,
+            // which may take in bytes already passed: all eight plain means
+            // the rest is.
+            uint64_t w;
+            std::memcpy(&w, bytes + count - 8, 8);
+            if (allPlainAscii(w)) {
+                i = count;
+                continue;
+            }
         }
         uint8_t b = bytes[i];
         if (isPlainAscii(b)) {
