@@ -165,6 +165,17 @@ bool TextAttributeWriter::isBare(const char* key, uint32_t length) {
 }
 
 void TextAttributeWriter::writeString(std::string_view bytes) {
+    // Most strings are short and hold no quote: they go in place in one step
+    // while the buffer has room.
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    if (size < OutputBuffer::kSize && !std::memchr(bytes.data(), '"', size)) {
+        if (uint8_t* to = out_.room(size + 5)) {
+            *to++ = '"';
+            to = OutputBuffer::put(to, bytes.data(), size);
+            out_.advance(OutputBuffer::put(to, "\";\r\n", 4));
+            return;
+        }
+    }
     out_.writeLiteral("\"");
     writeDoubledQuotes(bytes.data(), uint32_t(bytes.size()));
     out_.writeLiteral("\";\r\n");
