@@ -86,13 +86,13 @@ void JsonWriter::writeEntry(uint32_t item) {
             path.pop_back();
             break;
         case eAttributeFloat: {
-            char* end = formatJsonFloat(std::bit_cast<float>(value), scratch);
-            out.write(scratch, uint32_t(end - scratch));
+            char* at = numberSpace(kJsonFloatTextMax);
+            endNumber(at, formatJsonFloat(std::bit_cast<float>(value), at));
             break;
         }
         default: {  // an integer: other types were refused above
-            char* end = std::to_chars(scratch, scratch + sizeof scratch, static_cast<int32_t>(value)).ptr;
-            out.write(scratch, uint32_t(end - scratch));
+            char* at = numberSpace(kIntegerTextMax);
+            endNumber(at, std::to_chars(at, at + kIntegerTextMax, static_cast<int32_t>(value)).ptr);
             break;
         }
     }
@@ -109,6 +109,20 @@ void JsonWriter::refuseType(std::string_view key, uint32_t type) {
     QuorString shown = QuorString::fromUtf8(keys).escapeControls();
     throw new QuorException(nullptr, u"Cannot write JSON: the entry at %s has type code %lu, which JSON cannot hold",
                             shown, type);
+}
+
+// A number is formatted in place while the buffer has room for the
+// longest, else in the scratch and written from there.
+char* JsonWriter::numberSpace(uint32_t longest) {
+    uint8_t* room = out.room(longest);
+    return room ? reinterpret_cast<char*>(room) : scratch;
+}
+
+void JsonWriter::endNumber(char* at, char* end) {
+    if (at == scratch)
+        out.write(scratch, uint32_t(end - scratch));
+    else
+        out.advance(reinterpret_cast<uint8_t*>(end));
 }
 
 void JsonWriter::writeKeyThroughBuffer(std::string_view key) {

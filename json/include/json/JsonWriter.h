@@ -53,6 +53,7 @@ public:
 
 private:
     enum : uint8_t { kUnchecked, kPlain, kEscaped };
+    static constexpr uint32_t kIntegerTextMax = 11;  // "-2147483648"
 
     OutputBuffer out;
     const RbfTree* tree_ = nullptr;
@@ -78,6 +79,10 @@ private:
     void writeKey(std::string_view key, bool plain);
     // The same for a key to escape, or one that does not fit in place.
     void writeKeyThroughBuffer(std::string_view key);
+    // Where to format a number of at most `longest` bytes; endNumber() then
+    // takes that place and the number's end.
+    char* numberSpace(uint32_t longest);
+    void endNumber(char* at, char* end);
     // Whether key number `key` of the tree needs no escape, worked out once
     // per key: a file names each key from many entries.
     bool isPlainKey(uint32_t key);
