@@ -37,6 +37,11 @@ IAttributeTable* RbfAttributeFile::getRootTable() {
     return rbfMakeTable(impl_->image, impl_->image.root);
 }
 
+RbfTree RbfAttributeFile::getTree() const {
+    if (!impl_->loaded) throw new QuorException(nullptr, u"no RBF file is loaded");
+    return RbfTree(impl_->image);
+}
+
 uint32_t RbfAttributeFile::getTableCount() const { return impl_->loaded ? impl_->image.tables : 0; }
 uint32_t RbfAttributeFile::getDataCount() const { return impl_->loaded ? impl_->image.data : 0; }
 uint32_t RbfAttributeFile::getKeyCount() const { return impl_->loaded ? impl_->image.keys : 0; }

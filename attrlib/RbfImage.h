@@ -4,7 +4,6 @@
 // reference before anything reads through them.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -14,16 +13,6 @@
 #include "halvane/RbfFormat.h"
 
 namespace halvane {
-
-inline uint32_t rbfLe32(const unsigned char* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::big)
-        v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-    return v;
-}
-
-inline uint16_t rbfLe16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 struct RbfImage {
     // The whole file, header included, so that offsets match the file's.

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -110,7 +109,7 @@ void BM_LoadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond);
 
-// Writing only, over a tree loaded once.
+// Writing only, over a tree loaded once, read directly as the converter does.
 void BM_TextWriterOnly(benchmark::State& state) {
     MemoryFile in(generatedRbf());
     RbfAttributeFile file;
@@ -118,8 +117,8 @@ void BM_TextWriterOnly(benchmark::State& state) {
     for (auto _ : state) {
         SinkFile sink;
         TextAttributeWriter writer(&sink);
-        std::unique_ptr<IAttributeTable> root(file.getRootTable());
-        writer.writeTable(root.get());
+        RbfTree tree = file.getTree();
+        writer.writeTree(tree);
         writer.finish();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * textSize()));

@@ -1,7 +1,9 @@
 #include "convert/FloatText.h"
 
+#include "FloatSevenDigits.h"
 #include "convert/FloatChars.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,30 +13,46 @@ namespace halvane {
 
 // A value whose exact decimal form has at most seven digits, as whole
 // numbers and quarters in attribute data do, needs no rounding: "%.7g"
-// writes exactly those digits, in fixed form. Such a value times 10^d is
-// an integer for some d up to 6, and the product is exact in double (24
-// bits of float mantissa and at most 20 of the power).
-char* formatShortDecimal(double value, char* out) {
-    static constexpr double kPower[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
-    static constexpr uint32_t kWhole[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    double magnitude = std::fabs(value);
-    for (int d = 0; d <= 6; ++d) {
-        double x = magnitude * kPower[d];
-        if (x >= 1e7) return nullptr;
-        if (x != std::floor(x)) continue;
-        // The smallest such d leaves no trailing zero in the fraction.
-        uint32_t digits = static_cast<uint32_t>(x);
-        if (std::signbit(value)) *out++ = '-';
-        out = std::to_chars(out, out + 8, digits / kWhole[d]).ptr;
-        if (d > 0) {
-            *out++ = '.';
-            uint32_t fraction = digits % kWhole[d];
-            for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
-            out += d;
-        }
-        return out;
+// writes exactly those digits, in fixed form. A float is m * 2^e with an
+// integer m; times 10^d = 2^d * 5^d it is an integer exactly when d makes
+// up for the powers of two that e takes away and m's own trailing zero
+// bits do not, so the fewest fraction digits come straight from the bits.
+char* formatShortDecimal(float value, char* out) {
+    static constexpr uint64_t kPower[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    uint32_t bits = std::bit_cast<uint32_t>(value);
+    uint32_t biased = bits >> 23 & 0xFF;
+    if (biased == 0xFF) return nullptr;  // infinities and NaNs
+    uint32_t m = bits & 0x7FFFFF;
+    int e = -149;  // subnormals and zero
+    if (biased) {
+        m |= 0x800000;
+        e = int(biased) - 150;
     }
-    return nullptr;
+    uint64_t digits;  // |value| * 10^d, below 10^7
+    int d = 0;
+    if (m == 0) {
+        digits = 0;
+    } else if (e >= 0) {
+        if (e > 23) return nullptr;  // 2^24 and up: past 10^7
+        digits = uint64_t(m) << e;
+    } else {
+        d = -e - std::countr_zero(m);
+        if (d > 6) return nullptr;
+        if (d < 0) d = 0;
+        // Exact: m * 10^d is below 2^44 and has at least -e trailing zero bits.
+        digits = uint64_t(m) * kPower[d] >> -e;
+    }
+    if (digits >= 10000000) return nullptr;
+    if (bits >> 31) *out++ = '-';
+    uint32_t whole = uint32_t(digits / kPower[d]);
+    out = std::to_chars(out, out + 8, whole).ptr;
+    if (d > 0) {
+        *out++ = '.';
+        uint32_t fraction = uint32_t(digits % kPower[d]);
+        for (int i = d - 1; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+        out += d;
+    }
+    return out;
 }
 
 namespace {
@@ -73,6 +91,13 @@ char* widenExponent(char* out, char* end) {
 char* formatFloat(float value, char* out) {
     if (char* end = formatNonFinite(value, out)) return end;
     if (char* end = formatShortDecimal(value, out)) {
+        *end++ = 'f';
+        return end;
+    }
+    uint32_t digits;
+    int exponent;
+    if (sevenDigits(value, digits, exponent)) {
+        char* end = writeGeneralSeven(std::signbit(value), digits, exponent, out);
         *end++ = 'f';
         return end;
     }

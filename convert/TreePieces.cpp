@@ -1,5 +1,7 @@
 #include "convert/TreePieces.h"
 
+#include <memory>
+
 namespace halvane {
 
 namespace {

@@ -141,6 +141,16 @@ void writeStringBody(OutputBuffer& out, const char* text, uint32_t count) {
                 i += 8;
                 continue;
             }
+        } else if (count >= 8) {
+            // The last few bytes, tested as the word that ends the string,
+            // which may take in bytes already passed: all eight plain means
+            // the rest is.
+            uint64_t w;
+            std::memcpy(&w, bytes + count - 8, 8);
+            if (allPlainAscii(w)) {
+                i = count;
+                continue;
+            }
         }
         uint8_t b = bytes[i];
         if (isPlainAscii(b)) {
@@ -174,6 +184,19 @@ void writeJsonKey(OutputBuffer& out, const char* text, uint32_t count) {
     out.write(doubled ? "\"@" : "\"", doubled ? 2 : 1);
     writeStringBody(out, text, count);
     out.write("\"", 1);
+}
+
+bool isPlainJsonKey(const char* text, uint32_t count) {
+    if (count && text[0] == '@') return false;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
+    uint32_t i = 0;
+    while (i < count) {
+        uint8_t b = bytes[i];
+        uint32_t length = isPlainAscii(b) ? 1 : b >= 0x80 ? utf8SequenceLength(bytes + i, count - i) : 0;
+        if (!length) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace halvane

@@ -117,6 +117,10 @@ TEST(FloatText, MatchesPrintfAtBoundaries) {
     // Values that round up to the next power of ten at seven digits.
     for (float x : {9999999.5f, 99999995.0f, 0.000099999995f, 0.99999995f, 9.9999995f})
         EXPECT_EQ(text(x), reference(x));
+    // Values exactly halfway between two seven-digit texts, which go to the
+    // even one.
+    for (float x : {1234567.5f, 1234568.5f, 12345665.0f, 12345675.0f, 123456.75f, 123456.25f, 9999998.5f, -1234567.5f})
+        EXPECT_EQ(text(x), reference(x)) << x;
 }
 
 TEST(FloatText, MatchesPrintfOnRandomBitPatterns) {

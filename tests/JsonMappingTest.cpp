@@ -157,6 +157,30 @@ TEST(JsonMapping, ByteStringsSurvive) {
     }
 }
 
+// The writer puts a key in place without escaping exactly when
+// writeJsonKey would write its bytes unchanged between the quotes.
+TEST(JsonMapping, PlainKeysAreTheOnesWrittenUnchanged) {
+    std::vector<std::string> keys = {"", "a", "@float", "@", "a@", "\"", "\\", "\x7f", "\x1f", "\xc3\xa9", "\xc3"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 5000; ++round) {
+        std::string k(random() % 12, '\0');
+        for (char& c : k) c = char(random() % 2 ? 'a' + random() % 26 : random() % 256);
+        keys.push_back(k);
+    }
+    int plain = 0;
+    for (const std::string& k : keys) {
+        MemoryFile file;
+        {
+            OutputBuffer out(&file);
+            writeJsonKey(out, k.data(), uint32_t(k.size()));
+        }
+        bool unchanged = file.written() == '"' + k + '"';
+        EXPECT_EQ(isPlainJsonKey(k.data(), uint32_t(k.size())), unchanged) << rbftest::hex(k);
+        plain += unchanged;
+    }
+    EXPECT_GT(plain, 100);
+}
+
 // RBF -> JSON -> RBF gives the same bytes: for the text corpus (sorted, as
 // JSON is written by default) and for random trees (in file order).
 TEST(JsonMapping, TreesComeBackBitForBit) {

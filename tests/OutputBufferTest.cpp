@@ -98,6 +98,29 @@ TEST(OutputBuffer, BypassWritesStraightFromTheSource) {
     EXPECT_EQ(file.data, run);
 }
 
+// Room is offered only while the bytes asked for fit with one to spare, so
+// that the buffer never stands full between calls; what is put there joins
+// the written bytes in order.
+TEST(OutputBuffer, RoomInPlaceKeepsTheOrder) {
+    FakeFile file;
+    {
+        OutputBuffer out(&file);
+        std::string head(1000, 'h');
+        out.write(head.data(), 1000);
+        EXPECT_EQ(out.room(24), nullptr);
+        uint8_t* to = out.room(23);
+        ASSERT_NE(to, nullptr);
+        to = OutputBuffer::put(to, "abc", 3);
+        out.advance(OutputBuffer::put(to, "01234567890123456789", 20));
+        EXPECT_TRUE(file.calls.empty());
+        out.write("xy", 2);
+        EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024}));
+        EXPECT_EQ(file.data, head + "abc01234567890123456789x");
+    }
+    EXPECT_EQ(file.sizes(), (std::vector<size_t>{1024, 1}));
+    EXPECT_EQ(file.data.substr(1024), "y");
+}
+
 TEST(OutputBuffer, WideTextIsNarrowedUnitByUnit) {
     FakeFile file;
     const char16_t units[] = {u'A', 0x00E9, 0x0100, 0xD83D, 0xDE00, u'\r', u'\n', 0, 0x7F, u'\t', 0x00FF};

@@ -13,6 +13,7 @@
 #include "halvane/RbfFormat.h"
 #include "halvane/RbfLimits.h"
 #include "halvane/RgdDictionary.h"
+#include "tests/RandomRbf.h"
 #include "tests/ThrownMessage.h"
 #include "tests/TreeDump.h"
 #include "tests/support/FakeFile.h"
@@ -221,6 +222,29 @@ TEST(RbfLoader, RunsOutOfTableOrderSortInPlace) {
                          b.addItem(kt, eAttributeTable, 0), b.addItem(kt, eAttributeTable, 3)});
     EXPECT_EQ(loadAndDump(b.bytes()), "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}; v: {}}");
     EXPECT_EQ(loadAndDump(b.bytes(), false), "{v: {}; u: {b: 2; a: 3}; t: {c: 1; a: 3; b: 2}; t: {c: 1; a: 3; b: 2}}");
+}
+
+// Reading the tree directly must give what the views give, children in the
+// same order, whether the loader sorted the runs in place or each table
+// sorts its own (overlapping runs).
+TEST(RbfLoader, TreeReadsWhatTheViewsRead) {
+    int overlapping = 0;
+    for (uint32_t seed = 0; seed < 400; ++seed) {
+        RbfBytes b = randomRbf(seed);
+        std::string bytes = b.bytes();
+        for (bool sort : {true, false}) {
+            RbfAttributeFile file;
+            file.setSortValues(sort);
+            MemoryFile in(bytes);
+            file.load(&in);
+            std::unique_ptr<IAttributeTable> root(file.getRootTable());
+            ASSERT_EQ(dumpTree(file.getTree()), dumpTree(*root)) << "seed " << seed << " sort " << sort;
+        }
+        for (size_t t = 1; t < b.tables.size(); ++t) overlapping += b.tables[t].first < b.tables[t - 1].first;
+    }
+    EXPECT_GT(overlapping, 50);
+    RbfAttributeFile empty;
+    EXPECT_EQ(thrownMessage([&] { empty.getTree(); }), "no RBF file is loaded");
 }
 
 TEST(RbfLoader, ReadsAFileOfUnknownSizeInPieces) {

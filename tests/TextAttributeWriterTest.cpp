@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "halvane/UcsFile.h"
 #include "tests/FakeTree.h"
+#include "tests/RandomRbf.h"
 #include "tests/ThrownMessage.h"
 #include "tests/support/FakeFile.h"
 #include "textout/TextAttributeWriter.h"
@@ -173,6 +176,42 @@ TEST_F(TextWriter, UcsComments) {
     for (const Case& c : cases) {
         settings.ucsThreshold = c.threshold;
         EXPECT_EQ(line(fakeInt("i", c.value)), c.text);
+    }
+}
+
+// A loaded file's tree read directly must give the text its views give,
+// under every setting that changes the text.
+TEST_F(TextWriter, TreeGivesWhatTheViewsGive) {
+    loadUcs("150\tFoo\n4294967291\tMinus five\n");
+    TextWriterSettings variants[] = {{},
+                                     {.exactFloats = true},
+                                     {.separator = '.'},
+                                     {.ucsFile = ucs.get()},
+                                     {.ucsFile = ucs.get(), .ucsThreshold = -10}};
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        std::string bytes = randomRbf(seed).bytes();
+        for (bool sort : {true, false}) {
+            RbfAttributeFile file;
+            file.setSortValues(sort);
+            MemoryFile in(bytes);
+            file.load(&in);
+            for (const TextWriterSettings& variant : variants) {
+                FakeFile viaViews, viaTree;
+                {
+                    TextAttributeWriter writer(&viaViews, variant);
+                    std::unique_ptr<IAttributeTable> root(file.getRootTable());
+                    writer.writeTable(root.get());
+                    writer.finish();
+                }
+                {
+                    TextAttributeWriter writer(&viaTree, variant);
+                    RbfTree tree = file.getTree();
+                    writer.writeTree(tree);
+                    writer.finish();
+                }
+                ASSERT_EQ(viaTree.data, viaViews.data) << "seed " << seed << " sort " << sort;
+            }
+        }
     }
 }
 

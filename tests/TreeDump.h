@@ -1,5 +1,5 @@
 // A loaded attribute tree as one line of text, for tests to compare: every
-// value read through its own getter.
+// value read through its own getter (or, from an RbfTree, its own field).
 //   {key: value; ...}   integers as 5, floats as their bits f:3fc00000,
 //   strings as "bytes", booleans as true / false, tables nested alike, an
 //   unknown type code as ?9.
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "halvane/IAttributeTable.h"
+#include "halvane/RbfTree.h"
 #include "halvane/Replay.h"
 
 namespace halvane {
@@ -54,6 +55,36 @@ inline void dumpTree(IAttributeTable& table, std::string& out) {
 inline std::string dumpTree(IAttributeTable& table) {
     std::string out;
     dumpTree(table, out);
+    return out;
+}
+
+// The same line read straight from a loaded file's tree, from table `table`.
+inline void dumpTree(const RbfTree& tree, uint32_t table, std::string& out) {
+    out += '{';
+    RbfChildren children(tree, table);
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        uint32_t item = children.at(tree, i);
+        out += tree.keyText(tree.key(item));
+        out += ": ";
+        uint32_t value = tree.value(item);
+        TreeDumpValue dump{out};
+        switch (tree.type(item)) {
+            case eAttributeString: dump.string(tree.stringAt(value)); break;
+            case eAttributeBoolean: dump.boolean(value != 0); break;
+            case eAttributeTable: dumpTree(tree, value, out); break;
+            case eAttributeFloat: dump.floating(std::bit_cast<float>(value)); break;
+            case eAttributeInteger: dump.integer(static_cast<int32_t>(value)); break;
+            default: dump.unknown(tree.type(item)); break;
+        }
+        out += "; ";
+    }
+    if (children.size()) out.resize(out.size() - 2);
+    out += '}';
+}
+
+inline std::string dumpTree(const RbfTree& tree) {
+    std::string out;
+    dumpTree(tree, tree.root(), out);
     return out;
 }
 

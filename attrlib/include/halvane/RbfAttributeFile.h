@@ -7,6 +7,7 @@
 
 #include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
+#include "halvane/RbfTree.h"
 
 namespace halvane {
 
@@ -26,6 +27,9 @@ public:
     // The root table; the caller deletes it. Throws when nothing is loaded.
     // Every view must be deleted before the file loads again or is destroyed.
     IAttributeTable* getRootTable();
+    // The same tree for reading directly (halvane/RbfTree.h), valid until
+    // the file loads again or is destroyed. Throws when nothing is loaded.
+    RbfTree getTree() const;
 
     uint32_t getTableCount() const;
     uint32_t getDataCount() const;

@@ -3,7 +3,9 @@
 // little-endian; every count, number, offset and length is a u32.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace halvane {
 
@@ -50,5 +52,16 @@ enum eAttributeType : uint32_t {
     eAttributeFloat = 3,    // value: the IEEE-754 binary32 bit pattern
     eAttributeInteger = 4,  // value: the two's-complement bit pattern
 };
+
+// Reads a little-endian field.
+inline uint32_t rbfLe32(const unsigned char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+    return v;
+}
+
+inline uint16_t rbfLe16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace halvane

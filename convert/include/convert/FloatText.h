@@ -26,6 +26,6 @@ char* formatFloatExact(float value, char* out);
 // zeros after a point ("-42.25", "100000", "0.015625"), which are then also
 // the shortest digits that read back to it. Returns the end, or null for any
 // other value.
-char* formatShortDecimal(double value, char* out);
+char* formatShortDecimal(float value, char* out);
 
 }  // namespace halvane

@@ -38,6 +38,16 @@ public:
     void writeLiteral(const char (&text)[N]) {
         write(text, N - 1);
     }
+    // For a line made of short pieces: where `count` bytes can be written in
+    // place, or null when fewer are free (the pieces then go through write()).
+    // advance() takes the end of what was written there, at most `count` on.
+    uint8_t* room(uint32_t count) { return count < kSize - used_ ? buffer_ + used_ : nullptr; }
+    void advance(uint8_t* end) { used_ = static_cast<uint32_t>(end - buffer_); }
+    // Copies a piece into room(); returns its end.
+    static uint8_t* put(uint8_t* to, const void* bytes, uint32_t count) {
+        copySmall(to, static_cast<const uint8_t*>(bytes), count);
+        return to + count;
+    }
     // Narrows each 16-bit unit to one byte: above 0xFF gives '?', CR and LF
     // give a space, anything else keeps its low byte. Never bypasses.
     void writeWide(const char16_t* units, uint32_t count);
@@ -46,11 +56,11 @@ public:
     void flush();
 
 private:
+    void copyIn(const uint8_t* bytes, uint32_t count) { copySmall(buffer_ + used_, bytes, count); }
     // Most writes are a few bytes (an indent, a key, a number), for which a
     // call to memcpy costs more than the copy: up to 16 bytes are moved as
     // two words that may overlap, reading and writing only [0, count).
-    void copyIn(const uint8_t* bytes, uint32_t count) {
-        uint8_t* to = buffer_ + used_;
+    static void copySmall(uint8_t* to, const uint8_t* bytes, uint32_t count) {
         if (count > 16) {
             std::memcpy(to, bytes, count);
         } else if (count >= 8) {

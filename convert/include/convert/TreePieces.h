@@ -4,22 +4,24 @@
 // come out of similar size.
 //
 // A writer that writes pieces has, besides its usual walk:
-//   openDocument()   what comes before the root's first entry
-//   enterDocument()  the state openDocument leaves, writing nothing
-//   closeDocument()  what comes after the root's last entry
-//   writeMember(value, index)  one whole entry, the index'th of its table
-//   openMember(value, index)   a table entry up to its first inner entry
-//   enterMember(value)         the state openMember leaves, writing nothing
-//   closeMember()              the end of that table entry
+//   openDocument(tree)        what comes before the root's first entry
+//   enterDocument(tree)       the state openDocument leaves, writing nothing
+//   closeDocument()           what comes after the root's last entry
+//   writeMember(item, index)  one whole entry, the index'th of its table
+//   openMember(item, index)   a table entry up to its first inner entry
+//   enterMember(item)         the state openMember leaves, writing nothing
+//   closeMember()             the end of that table entry
+// Entries are named by their data item in the tree.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "halvane/IAttributeTable.h"
 #include "halvane/RbfAttributeFile.h"
+#include "halvane/RbfTree.h"
 
 namespace halvane {
 
@@ -59,36 +61,33 @@ inline constexpr uint32_t kSplitMinItems = 20000;
 // file: one thread, fewer than `minItems` items, an empty root.
 TreePieces planTreePieces(RbfAttributeFile& file, uint32_t threads, uint32_t minItems);
 
-// Writes piece `piece` of `root` with `writer`, which starts fresh.
+// Writes piece `piece` of the loaded `tree` with `writer`, which starts fresh.
 template <class Writer>
-void writeTreePiece(const TreePieces& plan, size_t piece, IAttributeTable& root, Writer& writer) {
+void writeTreePiece(const TreePieces& plan, size_t piece, const RbfTree& tree, Writer& writer) {
     TreeSpot spot = plan.starts[piece];
     TreeSpot end = plan.end(piece);
-    std::unique_ptr<IAttributeValue> outer;
-    std::unique_ptr<IAttributeTable> inner;
+    RbfChildren root(tree, tree.root());
+    std::optional<RbfChildren> inner;  // of the split root entry being written
     if (piece == 0)
-        writer.openDocument();
+        writer.openDocument(tree);
     else
-        writer.enterDocument();
+        writer.enterDocument(tree);
     if (spot.inner != TreeSpot::kWhole && spot.inner != TreeSpot::kOpen) {
-        outer.reset(root.getChild(spot.entry));
-        inner.reset(outer->getValueTable());
-        writer.enterMember(*outer);
+        uint32_t outer = root.at(tree, spot.entry);
+        inner.emplace(tree, tree.value(outer));
+        writer.enterMember(outer);
     }
     for (; spot != end; spot = plan.next(spot)) {
         if (spot.inner == TreeSpot::kWhole) {
-            std::unique_ptr<IAttributeValue> value(root.getChild(spot.entry));
-            writer.writeMember(*value, spot.entry);
+            writer.writeMember(root.at(tree, spot.entry), spot.entry);
         } else if (spot.inner == TreeSpot::kOpen) {
-            inner.reset();
-            outer.reset(root.getChild(spot.entry));
-            inner.reset(outer->getValueTable());
-            writer.openMember(*outer, spot.entry);
+            uint32_t outer = root.at(tree, spot.entry);
+            inner.emplace(tree, tree.value(outer));
+            writer.openMember(outer, spot.entry);
         } else if (spot.inner == TreeSpot::kClose) {
             writer.closeMember();
         } else {
-            std::unique_ptr<IAttributeValue> value(inner->getChild(spot.inner));
-            writer.writeMember(*value, spot.inner);
+            writer.writeMember(inner->at(tree, spot.inner), spot.inner);
         }
     }
     if (end.entry == plan.rootEntries) writer.closeDocument();

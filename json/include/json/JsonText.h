@@ -35,4 +35,7 @@ void writeJsonString(OutputBuffer& out, const char* bytes, uint32_t count);
 // gets one more '@', so that "@float" can mean a typed float alone.
 void writeJsonKey(OutputBuffer& out, const char* bytes, uint32_t count);
 
+// Whether writeJsonKey writes the key's bytes unchanged between the quotes.
+bool isPlainJsonKey(const char* bytes, uint32_t count);
+
 }  // namespace halvane

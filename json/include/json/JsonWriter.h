@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "convert/OutputBuffer.h"
-#include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
-#include "halvane/Replay.h"
+#include "halvane/RbfTree.h"
 #include "json/JsonText.h"
 
 namespace halvane {
@@ -18,24 +17,31 @@ class JsonWriter {
 public:
     explicit JsonWriter(IFile* output) : out(output) {}
 
-    // The root object and a final line feed. Throws a QuorException* for a
-    // type code JSON cannot hold.
-    void writeDocument(IAttributeTable& root);
+    // A loaded file's tree: the root object and a final line feed. Throws a
+    // QuorException* for a type code JSON cannot hold.
+    void writeDocument(const RbfTree& tree);
     // The pieces of a document for writing it on several threads
-    // (convert/TreePieces.h); the root has at least one entry.
-    void openDocument() { openObject(); }
-    void enterDocument() { depth = 1; }
+    // (convert/TreePieces.h); the root has at least one entry. The tree
+    // must outlive the writer.
+    void openDocument(const RbfTree& tree) {
+        useTree(tree);
+        openObject();
+    }
+    void enterDocument(const RbfTree& tree) {
+        useTree(tree);
+        depth = 1;
+    }
     void closeDocument() {
         closeObject();
         out.writeLiteral("\n");
     }
-    void writeMember(IAttributeValue& value, uint32_t index) {
+    void writeMember(uint32_t item, uint32_t index) {
         if (index) out.writeLiteral(",\n");
-        writeEntry(value);
+        writeEntry(item);
     }
-    void openMember(IAttributeValue& value, uint32_t index);
-    void enterMember(IAttributeValue& value) {
-        path.push_back(halvane::keyOf(value));
+    void openMember(uint32_t item, uint32_t index);
+    void enterMember(uint32_t item) {
+        path.push_back(tree_->keyText(tree_->key(item)));
         ++depth;
     }
     void closeMember() {
@@ -46,14 +52,17 @@ public:
     void finish() { out.flush(); }
 
 private:
-    struct EntryValue;
+    enum : uint8_t { kUnchecked, kPlain, kEscaped };
+    static constexpr uint32_t kIntegerTextMax = 11;  // "-2147483648"
 
     OutputBuffer out;
+    const RbfTree* tree_ = nullptr;
+    std::vector<uint8_t> keyForms_;      // per key number of `tree_`
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
     char scratch[kJsonFloatTextMax];     // numbers are formatted here
 
-    void writeTable(IAttributeTable& table);
+    void writeTable(uint32_t table);
     // "{" of an object with members, and after its last member "}".
     void openObject() {
         out.writeLiteral("{\n");
@@ -65,9 +74,19 @@ private:
         writeIndent();
         out.writeLiteral("}");
     }
-    // The indent, the key and ": ".
-    void writeKey(std::string_view key);
-    void writeEntry(IAttributeValue& value);
+    void useTree(const RbfTree& tree);
+    // The indent, the key (`plain`: written as it is) and ": ".
+    void writeKey(std::string_view key, bool plain);
+    // The same for a key to escape, or one that does not fit in place.
+    void writeKeyThroughBuffer(std::string_view key);
+    // Where to format a number of at most `longest` bytes; endNumber() then
+    // takes that place and the number's end.
+    char* numberSpace(uint32_t longest);
+    void endNumber(char* at, char* end);
+    // Whether key number `key` of the tree needs no escape, worked out once
+    // per key: a file names each key from many entries.
+    bool isPlainKey(uint32_t key);
+    void writeEntry(uint32_t item);
     void writeIndent();
     [[noreturn]] void refuseType(std::string_view key, uint32_t type);
 };

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "convert/OutputBuffer.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
+#include "halvane/RbfTree.h"
 #include "textout/TextWriterSettings.h"
 
 namespace halvane {
@@ -26,14 +28,26 @@ public:
     TextAttributeWriter(const TextAttributeWriter&) = delete;
     TextAttributeWriter& operator=(const TextAttributeWriter&) = delete;
 
+    // Any tree behind the library's views.
     void writeTable(IAttributeTable* table);
-    // The pieces of a file for writing it on several threads (convert/TreePieces.h).
-    void openDocument() { openTable(); }
-    void enterDocument() { indent_ += kIndentStep; }
+    // A loaded file's whole tree, read directly: the same text as writeTable
+    // gives for its root view, with no view made per entry.
+    void writeTree(const RbfTree& tree);
+    // The pieces of a loaded file's tree for writing it on several threads
+    // (convert/TreePieces.h); entries are named by their data item. The
+    // tree must outlive the writer.
+    void openDocument(const RbfTree& tree) {
+        useTree(tree);
+        openTable();
+    }
+    void enterDocument(const RbfTree& tree) {
+        useTree(tree);
+        deepen();
+    }
     void closeDocument() { closeTable(); }
-    void writeMember(IAttributeValue& value, uint32_t) { writeEntry(&value); }
-    void openMember(IAttributeValue& value, uint32_t);
-    void enterMember(IAttributeValue&) { indent_ += kIndentStep; }
+    void writeMember(uint32_t item, uint32_t) { writeEntry(item); }
+    void openMember(uint32_t item, uint32_t);
+    void enterMember(uint32_t) { deepen(); }
     void closeMember() { closeTable(); }
     // Flushes the buffer, letting a write error pass up.
     void finish() { out_.flush(); }
@@ -41,22 +55,37 @@ public:
 private:
     static constexpr int32_t kIndentStep = 2;  // per table level: separator and a space
     static constexpr size_t kKeyCacheSize = 256;
+    static constexpr int kIntegerTextMax = 11;  // "-2147483648"
+    enum : uint8_t { kUnchecked, kBare, kQuoted };
 
     struct EntryValue;
 
     void openTable();
     void closeTable();
+    // One level deeper: the guide two bytes wider.
+    void deepen();
     void writeEntry(IAttributeValue* value);
-    // The guide, the key and ": ".
-    void writeKey(IAttributeValue* value);
+    // The tree the walk below reads, with its keys not yet checked.
+    void useTree(const RbfTree& tree);
+    // The same entry and table walk for that tree: data item `item`, table
+    // number `table`.
+    void writeEntry(uint32_t item);
+    void writeTableOf(uint32_t table);
+    // The guide, the key (quoted unless `bare`) and ": ".
+    void writeKey(std::string_view key, bool bare);
     void writeIndent();
     // A file stores each key once and names it from many entries: whether
-    // a key is written bare is worked out once per key, by where its text
-    // lies in the loaded file (a small cache; a miss just checks again).
+    // a key is written bare is worked out once per key. Behind views, by
+    // where its text lies in the loaded file (a small cache; a miss just
+    // checks again); in a tree, by its number.
     bool isBare(const char* key, uint32_t length);
+    bool isBareKey(uint32_t key);
     void writeString(std::string_view bytes);
     void writeDoubledQuotes(const char* bytes, uint32_t count);
+    void writeBoolean(bool value);
+    void writeFloat(float value);
     void writeInteger(int32_t x);
+    void writeUnknown() { out_.writeLiteral("?;\r\n"); }
 
     int32_t indent_ = 0;                // width of the guide before the next line
     int32_t guideLength_ = 0;           // size of `guide_`
@@ -66,6 +95,8 @@ private:
     TextWriterSettings settings_;
     const char* checkedKeys_[kKeyCacheSize] = {};
     bool bareKeys_[kKeyCacheSize] = {};
+    const RbfTree* tree_ = nullptr;
+    std::vector<uint8_t> keyForms_;  // per key number of `tree_`: kUnchecked, kBare or kQuoted
 };
 
 }  // namespace halvane
