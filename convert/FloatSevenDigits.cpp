@@ -19,21 +19,19 @@ constexpr u128 power(u128 base, int n) {
     return p;
 }
 
+// base^0 .. base^(N - 1), as a table made at compile time.
+template <int N>
+constexpr auto powers(u128 base) {
+    struct {
+        u128 at[N];
+    } t{};
+    for (int i = 0; i < N; ++i) t.at[i] = power(base, i);
+    return t;
+}
+
 // 10^0 .. 10^32 and 5^0 .. 5^44: every power the rounding below uses.
-constexpr auto kTen = [] {
-    struct {
-        u128 at[33];
-    } t{};
-    for (int i = 0; i <= 32; ++i) t.at[i] = power(10, i);
-    return t;
-}();
-constexpr auto kFive = [] {
-    struct {
-        u128 at[45];
-    } t{};
-    for (int i = 0; i <= 44; ++i) t.at[i] = power(5, i);
-    return t;
-}();
+constexpr auto kTen = powers<33>(10);
+constexpr auto kFive = powers<45>(5);
 
 // m * 2^e * 10^k rounded to a whole number, exactly, half to even, as
 // "%.7g" rounds; `truncated` gets it before rounding. For the k and e that
