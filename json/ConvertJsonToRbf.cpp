@@ -43,7 +43,7 @@ template <>
 void halvane::Reader::ParseString<halvane::kParseFlags, halvane::JsonStream, halvane::JsonHandler>(
     halvane::JsonStream& is, halvane::JsonHandler& handler, bool isKey) {
     const char* text = is.cur + 1;  // past the opening quote
-    size_t length = halvane::string_runs::stringRun(text);
+    size_t length = halvane::json_runs::stringRun(text);
     if (text[length] != '"') return ParseString<halvane::kOwnScans>(is, handler, isKey);
     // The handler learns where the string starts from the stream, so it
     // moves on only afterwards.

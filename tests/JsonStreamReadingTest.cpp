@@ -133,10 +133,10 @@ TEST(JsonStringRuns, RunsEndAtTheFirstByteOutside) {
         size_t (*usedPath)(const char*);
     };
     const Scan scans[] = {
-        {"string", 'a', [](int b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }, byte_runs::stringRun,
-         string_runs::stringRun},
-        {"layout", ' ', [](int b) { return b == ' ' || b == '\n' || b == '\r' || b == '\t'; }, byte_runs::layoutRun,
-         string_runs::layoutRun},
+        {"string", 'a', [](int b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }, json_byte_runs::stringRun,
+         json_runs::stringRun},
+        {"layout", ' ', [](int b) { return b == ' ' || b == '\n' || b == '\r' || b == '\t'; }, json_byte_runs::layoutRun,
+         json_runs::layoutRun},
     };
     for (const Scan& scan : scans)
         for (int b = 0; b < 256; ++b)

@@ -4,11 +4,13 @@
 // numbers that can be taken without its scan. Every reader of a JsonStream
 // includes this header.
 //
-// The runs are found one byte at a time (`byte_runs`) or sixteen at a time
-// with SSE2 (`word_runs`), which every x86-64 CPU has; `string_runs` names
-// the one this build uses. The SSE2 path may read up to
-// kStringRunOverread - 1 bytes past the byte that ends a run; those bytes
-// must be readable memory but never change the result.
+// The runs are found one byte at a time (`json_byte_runs`) or sixteen at a
+// time with SSE2 (`json_word_runs`), which every x86-64 CPU has; `json_runs`
+// names the one this build uses. Namespaces of their own: the text reader's
+// scans (textin/ByteRuns.h) test other sets of bytes under like names. The
+// SSE2 path may read up to kStringRunOverread - 1 bytes past the byte that
+// ends a run; those bytes must be readable memory but never change the
+// result.
 #pragma once
 
 #include <bit>
@@ -36,7 +38,7 @@ namespace halvane {
 
 inline constexpr size_t kStringRunOverread = 16;
 
-namespace byte_runs {
+namespace json_byte_runs {
 
 // The run of bytes at the start of a JSON string's rest that RapidJSON's
 // reader would take one by one without a second look: printable ASCII other
@@ -61,10 +63,10 @@ inline size_t layoutRun(const char* p) {
     return n;
 }
 
-}  // namespace byte_runs
+}  // namespace json_byte_runs
 
 #if defined(__SSE2__)
-namespace word_runs {
+namespace json_word_runs {
 
 // The offset of the first byte for which `stops` has its bit set.
 template <class Stops>
@@ -96,10 +98,10 @@ inline size_t layoutRun(const char* p) {
     });
 }
 
-}  // namespace word_runs
-namespace string_runs = word_runs;
+}  // namespace json_word_runs
+namespace json_runs = json_word_runs;
 #else
-namespace string_runs = byte_runs;
+namespace json_runs = json_byte_runs;
 #endif
 
 // RapidJSON's reader skips layout through this, found by argument-dependent
@@ -110,7 +112,7 @@ inline void SkipWhitespace(JsonStream& s) {
         // Most runs are none or the one blank after a colon; a line's
         // indent is worth the word scan.
         const char* p = s.cur;
-        if (byte_runs::isLayout(*p) && byte_runs::isLayout(*++p)) p += string_runs::layoutRun(p);
+        if (json_byte_runs::isLayout(*p) && json_byte_runs::isLayout(*++p)) p += json_runs::layoutRun(p);
         s.cur = p;
         if (*p != 0 || p != s.end || (s.next() == 0 && s.cur == s.end)) return;
     }
@@ -130,7 +132,7 @@ struct JsonUtf8 : rapidjson::UTF8<char> {
         if constexpr (std::is_same_v<OutputStream, JsonStream>) {
             return UTF8::Validate(is, os);
         } else {
-            size_t n = string_runs::stringRun(is.cur);
+            size_t n = json_runs::stringRun(is.cur);
             if (n == 0) return UTF8::Validate(is, os);
             std::memcpy(os.Push(rapidjson::SizeType(n)), is.cur, n);
             is.cur += n;
