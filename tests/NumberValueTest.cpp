@@ -2,10 +2,15 @@
 // floats as their exact bit pattern.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
+#include "tests/RecordingBuilder.h"
 #include "tests/TextInSupport.h"
+#include "tests/support/FakeFile.h"
+#include "textin/TextAttributeReader.h"
 
 using namespace halvane;
 
@@ -188,4 +193,59 @@ TEST(StringValues, AStringLongerThanTheBufferArrivesWhole) {
     EXPECT_EQ(stored("\"" + text + "\""), "{v: \"" + text + "\"}");
 }
 
+// A number of a random shape (sign, digits, fraction, exponent, suffix, and
+// what follows it).
+std::string randomNumber(std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto digits = [&](int most) {
+        std::string d;
+        for (int i = pick(most + 1); i > 0; --i) d += char('0' + pick(10));
+        return d;
+    };
+    std::string text = pick(3) == 0 ? "-" : "";
+    text += digits(12);
+    if (pick(2)) text += "." + digits(6);
+    if (pick(5) == 0) text += std::string(1, "eE"[pick(2)]) + (pick(3) == 0 ? "-" : pick(2) ? "+" : "") + digits(3);
+    if (pick(2)) text += "fF"[pick(2)];
+    const char* follows[] = {";", " ;", "x;", ".;", "e;", "f;", "\n;", "0;", ""};
+    return text + follows[pick(9)];
+}
+
+// The calls the reader makes for `text`, read whole or one byte at a time,
+// or the error it raises, without the quote of the input, which shows only
+// the bytes read so far.
+std::string readerCalls(const std::string& text, bool exactFloats, bool bytewise) {
+    MemoryFile whole(text);
+    FakeFile pieces(text, {1});
+    RecordingBuilder builder;
+    TextAttributeReader reader(bytewise ? static_cast<IFile*>(&pieces) : &whole, &builder, {.exactFloats = exactFloats});
+    try {
+        reader.parse();
+    } catch (QuorException* e) {
+        std::string message = e->message.toUtf8();
+        delete e;
+        size_t from = message.find(", at \"");
+        size_t to = message.rfind("\":\n");
+        if (from != std::string::npos && to != std::string::npos) message.erase(from, to - from);
+        builder.calls += " error: " + message;
+    }
+    return builder.calls;
+}
+
+// Read whole, a number is scanned within the bytes already read; one byte
+// at a time, every number meets the end of those bytes and is scanned again
+// from the buffer, reading as it goes. Both must give the same value, or
+// the same error.
+TEST(NumberValues, ReadAlikeFromTheBytesInHandOrByteByByte) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 4000; ++i) {
+        std::string text = "{v: " + randomNumber(random) + "}";
+        for (bool exact : {false, true}) {
+            SCOPED_TRACE(text + (exact ? " exact" : ""));
+            EXPECT_EQ(readerCalls(text, exact, false), readerCalls(text, exact, true));
+        }
+    }
+}
+
 }  // namespace
+
