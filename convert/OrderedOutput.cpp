@@ -34,7 +34,8 @@ struct PieceState {
 // the workers never wait on each other in a circle.
 class Run {
 public:
-    Run(uint32_t threads, size_t count) : pieces_(count), budget_(threads * kOrderedBlocksPerThread + 1) {}
+    Run(uint32_t threads, size_t count)
+        : pieces_(count), budget_(std::max(threads * kOrderedBlocksPerThread, kOrderedMinBlocks) + 1) {}
     ~Run() {
         for (PieceState& p : pieces_) {
             delete p.error;
