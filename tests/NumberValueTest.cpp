@@ -248,4 +248,3 @@ TEST(NumberValues, ReadAlikeFromTheBytesInHandOrByteByByte) {
 }
 
 }  // namespace
-
