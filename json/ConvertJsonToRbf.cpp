@@ -13,7 +13,6 @@
 #include "rapidjson/error/en.h"
 #include "rapidjson/reader.h"
 
-
 namespace halvane {
 namespace {
 

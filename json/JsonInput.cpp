@@ -1,9 +1,9 @@
 #include "json/JsonInput.h"
 
-#include "json/JsonStreamReading.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "json/JsonStreamReading.h"
 
 namespace halvane {
 
@@ -80,7 +80,8 @@ JsonInput::Span JsonInput::blockFrom(size_t offset) {
 bool JsonInput::readBlock() {
     if (ended_) return false;
     release(keepFrom_);
-    std::unique_ptr<char[]> bytes = spare_ ? std::move(spare_) : std::make_unique<char[]>(blockBytes_ + kStringRunOverread);
+    std::unique_ptr<char[]> bytes =
+        spare_ ? std::move(spare_) : std::make_unique<char[]>(blockBytes_ + kStringRunOverread);
     // At most one byte past the bound, which tells that it is passed.
     size_t want = std::min(blockBytes_, maxBytes_ + 1 - read_);
     size_t n = 0;

@@ -86,7 +86,7 @@ TEST(JsonBlocks, NumbersReadAsTheReaderScansThem) {
         std::string number = pick(starts);
         for (int n = int(random() % 3); n > 0; --n) number += pick(rests);
         std::string json = random() % 2 ? "{\"a\": " + number + pick(after) + ", \"b\": 1}"
-                                         : "{\"a\": {\"@float\": " + number + pick(after) + "}}";
+                                        : "{\"a\": {\"@float\": " + number + pick(after) + "}}";
         std::string oneByte = readInBlocks(json, 1);
         ASSERT_EQ(readInBlocks(json, json.size() + 1), oneByte) << json;
         size_t block = 1 + random() % json.size();

@@ -113,8 +113,8 @@ std::string convertInBlocks(const std::string& json, size_t blockBytes) {
 TEST(JsonStringRuns, ConvertedAlikeWholeOrCut) {
     std::mt19937 random(1314);
     for (int round = 0; round < 1500; ++round) {
-        std::string json = "{\"" + randomText(random) + "\": \"" + randomText(random) + "\", \"" +
-                           randomText(random) + "\": {\"@float\": \"" + randomText(random) + "\"}}";
+        std::string json = "{\"" + randomText(random) + "\": \"" + randomText(random) + "\", \"" + randomText(random) +
+                           "\": {\"@float\": \"" + randomText(random) + "\"}}";
         std::string oneByte = convertInBlocks(json, 1);
         ASSERT_EQ(convertInBlocks(json, json.size() + 1), oneByte) << json;
         size_t block = 1 + random() % json.size();
@@ -135,8 +135,8 @@ TEST(JsonStringRuns, RunsEndAtTheFirstByteOutside) {
     const Scan scans[] = {
         {"string", 'a', [](int b) { return b >= 0x20 && b < 0x80 && b != '"' && b != '\\'; }, json_byte_runs::stringRun,
          json_runs::stringRun},
-        {"layout", ' ', [](int b) { return b == ' ' || b == '\n' || b == '\r' || b == '\t'; }, json_byte_runs::layoutRun,
-         json_runs::layoutRun},
+        {"layout", ' ', [](int b) { return b == ' ' || b == '\n' || b == '\r' || b == '\t'; },
+         json_byte_runs::layoutRun, json_runs::layoutRun},
     };
     for (const Scan& scan : scans)
         for (int b = 0; b < 256; ++b)

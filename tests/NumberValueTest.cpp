@@ -7,10 +7,8 @@
 
 #include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
-#include "tests/RecordingBuilder.h"
 #include "tests/TextInSupport.h"
 #include "tests/support/FakeFile.h"
-#include "textin/TextAttributeReader.h"
 
 using namespace halvane;
 
@@ -212,24 +210,11 @@ std::string randomNumber(std::mt19937& random) {
 }
 
 // The calls the reader makes for `text`, read whole or one byte at a time,
-// or the error it raises, without the quote of the input, which shows only
-// the bytes read so far.
+// or the error it raises, without the quote of the input.
 std::string readerCalls(const std::string& text, bool exactFloats, bool bytewise) {
     MemoryFile whole(text);
     FakeFile pieces(text, {1});
-    RecordingBuilder builder;
-    TextAttributeReader reader(bytewise ? static_cast<IFile*>(&pieces) : &whole, &builder, {.exactFloats = exactFloats});
-    try {
-        reader.parse();
-    } catch (QuorException* e) {
-        std::string message = e->message.toUtf8();
-        delete e;
-        size_t from = message.find(", at \"");
-        size_t to = message.rfind("\":\n");
-        if (from != std::string::npos && to != std::string::npos) message.erase(from, to - from);
-        builder.calls += " error: " + message;
-    }
-    return builder.calls;
+    return withoutQuote(readerOutcome(bytewise ? static_cast<IFile&>(pieces) : whole, {.exactFloats = exactFloats}));
 }
 
 // Read whole, a number is scanned within the bytes already read; one byte

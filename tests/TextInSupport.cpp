@@ -5,6 +5,7 @@
 #include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
 #include "halvane/RbfAttributeFile.h"
+#include "tests/RecordingBuilder.h"
 #include "tests/TreeDump.h"
 
 namespace halvane {
@@ -37,6 +38,25 @@ std::string describeConverted(const std::function<std::string()>& convert) {
 
 std::string describeText(std::string_view text) {
     return describeConverted([&] { return textToRbf(text); });
+}
+
+std::string readerOutcome(IFile& input, const TextReaderOptions& options) {
+    RecordingBuilder builder;
+    TextAttributeReader reader(&input, &builder, options);
+    try {
+        reader.parse();
+    } catch (QuorException* e) {
+        builder.calls += " error: " + e->message.toUtf8();
+        delete e;
+    }
+    return builder.calls;
+}
+
+std::string withoutQuote(const std::string& outcome) {
+    size_t from = outcome.find(", at \"");
+    size_t to = outcome.rfind("\":\n");
+    return from == std::string::npos || to == std::string::npos ? outcome
+                                                                : outcome.substr(0, from) + outcome.substr(to);
 }
 
 }  // namespace halvane

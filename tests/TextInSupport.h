@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "halvane/IFile.h"
 #include "textin/ConvertTextToRbf.h"
+#include "textin/TextAttributeReader.h"
 
 namespace halvane {
 
@@ -24,5 +26,12 @@ std::string describeConverted(const std::function<std::string()>& convert);
 
 // describeConverted of textToRbf(text).
 std::string describeText(std::string_view text);
+
+// The calls a text reader makes reading `input` (RecordingBuilder.h), then
+// " error: " and its message if it raises one. Without the message's quote
+// of the input, which shows only the bytes read so far, outcomes of the
+// same text read in different pieces compare equal.
+std::string readerOutcome(IFile& input, const TextReaderOptions& options = {});
+std::string withoutQuote(const std::string& outcome);
 
 }  // namespace halvane

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "halvane/MemoryFile.h"
-#include "halvane/QuorException.h"
-#include "tests/RecordingBuilder.h"
+#include "tests/TextInSupport.h"
 #include "tests/support/FakeFile.h"
 #include "textin/ByteRuns.h"
-#include "textin/TextAttributeReader.h"
 
 using namespace halvane;
 
@@ -164,19 +162,6 @@ TEST(WordScan, EveryByteValueIsClassedAsOneByteAtATime) {
     }
 }
 
-// The calls the reader makes, or the error it raises.
-std::string readerOutcome(IFile& input) {
-    RecordingBuilder builder;
-    TextAttributeReader reader(&input, &builder);
-    try {
-        reader.parse();
-    } catch (QuorException* e) {
-        builder.calls += " error: " + e->message.toUtf8();
-        delete e;
-    }
-    return builder.calls;
-}
-
 // A text with every kind of token, long enough to pass the middle of the
 // input buffer several times, read in pieces of every size from 1 to 40
 // bytes, so that each token in turn ends at the end of the bytes read: the
@@ -204,14 +189,7 @@ TEST(WordScan, ReadsInAnyPiecesGiveTheSameCallsAndErrors) {
         for (size_t piece = 1; piece <= 40; ++piece) {
             FakeFile pieces(text, {piece});
             std::string got = readerOutcome(pieces);
-            // The quote of an error shows only the bytes read so far.
-            auto unquoted = [](const std::string& outcome) {
-                size_t from = outcome.find(", at \"");
-                size_t to = outcome.rfind("\":\n");
-                return from == std::string::npos || to == std::string::npos ? outcome
-                                                                             : outcome.substr(0, from) + outcome.substr(to);
-            };
-            EXPECT_EQ(unquoted(got), unquoted(expected)) << "piece " << piece;
+            EXPECT_EQ(withoutQuote(got), withoutQuote(expected)) << "piece " << piece;
         }
     }
 }
