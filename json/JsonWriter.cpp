@@ -30,7 +30,7 @@ constexpr char kSpaces[] = "                                                    
     out.advance(OutputBuffer::put(to, "\": ", 3));
 }
 
-void JsonWriter::writeDocument(const RbfTree& tree) {
+void JsonWriter::writeTree(const RbfTree& tree) {
     useTree(tree);
     writeTable(tree.root());
     out.writeLiteral("\n");

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
 #include "halvane/WholeFile.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 #include "tests/support/FakeFile.h"
 
@@ -23,11 +23,6 @@ using namespace halvane;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string pattern(size_t n) {
     std::string bytes(n, '\0');

@@ -16,6 +16,7 @@
 
 #include "halvane/MemoryFile.h"
 #include "halvane/RbfWriter.h"
+#include "tests/FileBytes.h"
 #include "tests/JsonSupport.h"
 #include "tests/RbfWriterSupport.h"
 #include "tests/TempDir.h"
@@ -36,13 +37,6 @@ std::string jqPath() {
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -169,13 +163,13 @@ void expectClientKeepsTrees(const std::string& command, bool utf8) {
         fs::path out = dir / (std::to_string(seed) + ".json.out");
         std::string back;
         try {
-            back = describeRbf(jsonToRbf(readFile(out)), true);
+            back = describeRbf(jsonToRbf(slurp(out)), true);
         } catch (QuorException* e) {
             back = "error: " + e->message.toUtf8();
             delete e;
         }
         // Sorted: Node puts keys that are array indices first.
-        ASSERT_EQ(back, describeRbf(trees[seed - 1], true)) << out << "\n" << readFile(out);
+        ASSERT_EQ(back, describeRbf(trees[seed - 1], true)) << out << "\n" << slurp(out);
     }
     fs::remove_all(dir);
 }
@@ -211,12 +205,12 @@ TEST(JsonClients, JqReadsWhatWeWriteAndEditsIt) {
     Written w;
     fs::path edited = w.dir / "edited.json";
     ASSERT_EQ(run(jq + " '.cost.manpower = 400' " + w.strict.string() + " > " + edited.string()), 0);
-    std::string tree = describeRbf(jsonToRbf(readFile(edited)), true);
+    std::string tree = describeRbf(jsonToRbf(slurp(edited)), true);
     EXPECT_NE(tree.find("cost: {build_time: f:41e40000; fuel: f:3dcccccd; manpower: 400}"), std::string::npos) << tree;
 
     fs::path made = w.dir / "made.json";
     ASSERT_EQ(run(jq + " -n '{a: 1, b: -0.5, s: \"x\\u00e9\\n\", t: {u: true, v: {}}}' > " + made.string()), 0);
-    EXPECT_EQ(describeRbf(jsonToRbf(readFile(made))), "{a: 1; b: f:bf000000; s: \"x\xc3\xa9\n\"; t: {u: true; v: {}}}");
+    EXPECT_EQ(describeRbf(jsonToRbf(slurp(made))), "{a: 1; b: f:bf000000; s: \"x\xc3\xa9\n\"; t: {u: true; v: {}}}");
 }
 
 // Each client re-serialises every file as a user would, through the plain
@@ -288,7 +282,7 @@ TEST(JsonClients, TheRecipesKeepWhatTheyDoNotChange) {
         writeFile(dir / "units.json", rbfToJson(jsonToRbf(tree)));
         if (!client.file.empty()) writeFile(dir / client.file, recipe(client.file.ends_with(".py") ? "python" : "js"));
         ASSERT_EQ(run("cd " + dir.string() + " && " + client.command), 0);
-        EXPECT_EQ(describeRbf(jsonToRbf(readFile(dir / "new.json")), true), expected);
+        EXPECT_EQ(describeRbf(jsonToRbf(slurp(dir / "new.json")), true), expected);
         fs::remove_all(dir);
     }
 }
@@ -311,9 +305,9 @@ TEST(JsonClients, WeReadWhatPythonWrites) {
     const std::string expected =
         "{name: \"caf\xc3\xa9 \xf0\x9f\x98\x80\"; n: -7; x: f:3dcccccd; big: f:60ad78ec; z: f:80000000; "
         "nan: f:7fc00000; inf: f:ff800000; t: {on: true; off: false; e: {}}}";
-    EXPECT_EQ(describeRbf(jsonToRbf(readFile(dir / "ascii.json"))), expected);
-    EXPECT_EQ(describeRbf(jsonToRbf(readFile(dir / "utf8.json"))), expected);
-    EXPECT_EQ(describeRbf(jsonToRbf(readFile(dir / "bytes.json"))),
+    EXPECT_EQ(describeRbf(jsonToRbf(slurp(dir / "ascii.json"))), expected);
+    EXPECT_EQ(describeRbf(jsonToRbf(slurp(dir / "utf8.json"))), expected);
+    EXPECT_EQ(describeRbf(jsonToRbf(slurp(dir / "bytes.json"))),
               "{s: \"a\xff\x80"
               "b\"}");
     fs::remove_all(dir);

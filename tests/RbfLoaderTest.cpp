@@ -42,15 +42,6 @@ std::string keyOf(IAttributeValue* v) {
     return std::string(text, length);
 }
 
-std::string loadAndDump(const std::string& bytes, bool sort = true) {
-    RbfAttributeFile file;
-    file.setSortValues(sort);
-    MemoryFile in(bytes);
-    file.load(&in);
-    std::unique_ptr<IAttributeTable> root(file.getRootTable());
-    return dumpTree(*root);
-}
-
 // A sound file holding every type, an unknown type code and a nested table.
 RbfBytes everyType() {
     RbfBytes b;
@@ -69,8 +60,9 @@ RbfBytes everyType() {
 }
 
 TEST(RbfLoader, ReadsEveryTypeInKeyOrder) {
-    EXPECT_EQ(loadAndDump(everyType().bytes()), "{flag: true; name: \"te\"xt\"; odd: ?9; sub: {x: -5; y: f:3fc00000}}");
-    EXPECT_EQ(loadAndDump(everyType().bytes(), false),
+    EXPECT_EQ(describeRbf(everyType().bytes(), true),
+              "{flag: true; name: \"te\"xt\"; odd: ?9; sub: {x: -5; y: f:3fc00000}}");
+    EXPECT_EQ(describeRbf(everyType().bytes(), false),
               "{name: \"te\"xt\"; flag: true; sub: {x: -5; y: f:3fc00000}; odd: ?9}");
 }
 
@@ -184,8 +176,8 @@ TEST(RbfLoader, SortsByKeyBytesWithTiesInFileOrder) {
                          b.addItem(z, eAttributeInteger, 3), b.addItem(ab, eAttributeInteger, 4),
                          b.addItem(a2, eAttributeInteger, 5), b.addItem(a, eAttributeInteger, 6),
                          b.addItem(empty, eAttributeInteger, 7)});
-    EXPECT_EQ(loadAndDump(b.bytes()), "{: 7; a: 2; a: 5; a: 6; ab: 4; z: 3; \xC3\xA9: 1}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false), "{\xC3\xA9: 1; a: 2; z: 3; ab: 4; a: 5; a: 6; : 7}");
+    EXPECT_EQ(describeRbf(b.bytes(), true), "{: 7; a: 2; a: 5; a: 6; ab: 4; z: 3; \xC3\xA9: 1}");
+    EXPECT_EQ(describeRbf(b.bytes(), false), "{\xC3\xA9: 1; a: 2; z: 3; ab: 4; a: 5; a: 6; : 7}");
 }
 
 TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
@@ -199,9 +191,9 @@ TEST(RbfLoader, SharedAndOverlappingRunsSortPerTable) {
     uint32_t t0 = b.addItem(kt, eAttributeTable, 0), t1 = b.addItem(ku, eAttributeTable, 1),
              t2 = b.addItem(kt, eAttributeTable, 2);
     b.root = b.addTable({t1, t0, t2, t0});
-    EXPECT_EQ(loadAndDump(b.bytes()),
+    EXPECT_EQ(describeRbf(b.bytes(), true),
               "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false),
+    EXPECT_EQ(describeRbf(b.bytes(), false),
               "{u: {b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}; t: {c: 1; b: 2; a: 3}}");
 }
 
@@ -220,8 +212,8 @@ TEST(RbfLoader, RunsOutOfTableOrderSortInPlace) {
     b.tables.push_back({3, 2});  // the same run as table 0
     b.root = b.addTable({b.addItem(kv, eAttributeTable, 2), b.addItem(ku, eAttributeTable, 1),
                          b.addItem(kt, eAttributeTable, 0), b.addItem(kt, eAttributeTable, 3)});
-    EXPECT_EQ(loadAndDump(b.bytes()), "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}; v: {}}");
-    EXPECT_EQ(loadAndDump(b.bytes(), false), "{v: {}; u: {b: 2; a: 3}; t: {c: 1; a: 3; b: 2}; t: {c: 1; a: 3; b: 2}}");
+    EXPECT_EQ(describeRbf(b.bytes(), true), "{t: {a: 3; b: 2; c: 1}; t: {a: 3; b: 2; c: 1}; u: {a: 3; b: 2}; v: {}}");
+    EXPECT_EQ(describeRbf(b.bytes(), false), "{v: {}; u: {b: 2; a: 3}; t: {c: 1; a: 3; b: 2}; t: {c: 1; a: 3; b: 2}}");
 }
 
 // Reading the tree directly must give what the views give, children in the
@@ -296,9 +288,9 @@ TEST(RbfLoader, TablesInAnyOrder) {
         b.root = root;
         return b;
     };
-    EXPECT_EQ(loadAndDump(inOrder({3, -1, 1, 2}, 0).bytes()), "{k: {k: {k: {k: 1}}}}");
-    EXPECT_EQ(loadAndDump(inOrder({-1, 2, 0, 1}, 3).bytes()), "{k: {k: {k: {k: 1}}}}");
-    EXPECT_EQ(loadAndDump(inOrder({-1, 3, 1, 0}, 2).bytes()), "{k: {k: {k: {k: 1}}}}");
+    EXPECT_EQ(describeRbf(inOrder({3, -1, 1, 2}, 0).bytes(), true), "{k: {k: {k: {k: 1}}}}");
+    EXPECT_EQ(describeRbf(inOrder({-1, 2, 0, 1}, 3).bytes(), true), "{k: {k: {k: {k: 1}}}}");
+    EXPECT_EQ(describeRbf(inOrder({-1, 3, 1, 0}, 2).bytes(), true), "{k: {k: {k: {k: 1}}}}");
     EXPECT_EQ(loadError(inOrder({-1, 2, 1, 1}, 3).bytes()),
               "table 1 contains itself by way of table 2 (through data item 2)");
 }
@@ -466,7 +458,7 @@ TEST(RbfLoader, SurvivesRandomDamage) {
         }
         for (bool sort : {true, false}) {
             try {
-                loadAndDump(bytes, sort);
+                describeRbf(bytes, sort);
                 ++loaded;
             } catch (QuorException* e) {
                 delete e;

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +13,7 @@
 
 #include "halvane/IFile.h"
 #include "halvane/QuorException.h"
+#include "tests/FileBytes.h"
 #include "tests/TempDir.h"
 
 using namespace halvane;
@@ -21,11 +21,6 @@ using namespace halvane;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string pattern(size_t n, char salt = 0) {
     std::string bytes(n, '\0');

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/FileBytes.h"
+
 namespace halvane {
 
 struct ToolRun {
@@ -16,8 +18,6 @@ struct ToolRun {
     std::string err;
     long maxRssKb = 0;  // peak resident memory, where the system reports it
 };
-
-std::string slurp(const std::filesystem::path& path);
 
 // Arguments are UTF-8. `argv0` is what the program is told its name is. With
 // `unprivileged`, a POSIX run started as root gives up root first, so that

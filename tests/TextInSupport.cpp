@@ -17,15 +17,6 @@ std::string textToRbf(std::string_view text, const ToRbfSettings& settings, RbfS
     return output.written();
 }
 
-std::string describeRbf(const std::string& rbf, bool sorted) {
-    RbfAttributeFile file;
-    file.setSortValues(sorted);
-    MemoryFile input(rbf);
-    file.load(&input);
-    std::unique_ptr<IAttributeTable> root(file.getRootTable());
-    return dumpTree(*root);
-}
-
 std::string describeConverted(const std::function<std::string()>& convert) {
     try {
         return describeRbf(convert());

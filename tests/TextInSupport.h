@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "halvane/IFile.h"
+#include "tests/TreeDump.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textin/TextAttributeReader.h"
 
@@ -15,10 +16,6 @@ namespace halvane {
 // Converts `text` to RBF with `settings`. Returns the RBF bytes (and the
 // statistics); a QuorException* passes up.
 std::string textToRbf(std::string_view text, const ToRbfSettings& settings = {}, RbfStatistics* stats = nullptr);
-
-// Loads `rbf` and dumps its tree (tests/TreeDump.h), in file order unless
-// `sorted`.
-std::string describeRbf(const std::string& rbf, bool sorted = false);
 
 // describeRbf of the RBF bytes that `convert` makes, or "error: " and the
 // message when it throws.

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "halvane/IAttributeTable.h"
+#include "halvane/MemoryFile.h"
+#include "halvane/RbfAttributeFile.h"
 #include "halvane/RbfTree.h"
 #include "halvane/Replay.h"
 
@@ -86,6 +88,17 @@ inline std::string dumpTree(const RbfTree& tree) {
     std::string out;
     dumpTree(tree, tree.root(), out);
     return out;
+}
+
+// Loads the RBF bytes `rbf` and dumps their tree, in file order unless
+// `sorted`.
+inline std::string describeRbf(const std::string& rbf, bool sorted = false) {
+    RbfAttributeFile file;
+    file.setSortValues(sorted);
+    MemoryFile input(rbf);
+    file.load(&input);
+    std::unique_ptr<IAttributeTable> root(file.getRootTable());
+    return dumpTree(*root);
 }
 
 }  // namespace halvane

@@ -19,7 +19,7 @@ public:
 
     // A loaded file's tree: the root object and a final line feed. Throws a
     // QuorException* for a type code JSON cannot hold.
-    void writeDocument(const RbfTree& tree);
+    void writeTree(const RbfTree& tree);
     // The pieces of a document for writing it on several threads
     // (convert/TreePieces.h); the root has at least one entry. The tree
     // must outlive the writer.
