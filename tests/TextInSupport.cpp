@@ -1,12 +1,8 @@
 #include "tests/TextInSupport.h"
 
-#include <memory>
-
 #include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
-#include "halvane/RbfAttributeFile.h"
 #include "tests/RecordingBuilder.h"
-#include "tests/TreeDump.h"
 
 namespace halvane {
 
