@@ -177,14 +177,14 @@ private:
     bool dropping_ = false;
 };
 
-void work(Run& run, const std::function<void(size_t, IFile&)>& write) {
+void work(Run& run, uint32_t worker, const std::function<void(size_t, IFile&, uint32_t)>& write) {
     size_t piece;
     while (run.next(piece)) {
         PieceSink sink(run, piece);
         QuorException* error = nullptr;
         std::exception_ptr other;
         try {
-            write(piece, sink);
+            write(piece, sink, worker);
         } catch (QuorException* e) {
             error = e;
         } catch (...) {
@@ -203,7 +203,7 @@ void work(Run& run, const std::function<void(size_t, IFile&)>& write) {
 }  // namespace
 
 void writeInOrder(IFile* output, uint32_t threads, size_t count,
-                  const std::function<void(size_t piece, IFile& sink)>& write) {
+                  const std::function<void(size_t piece, IFile& sink, uint32_t worker)>& write) {
     Run run(threads, count);
     std::vector<std::thread> workers;
     // Whatever ends the writing, the workers stop and are joined before the
@@ -216,7 +216,7 @@ void writeInOrder(IFile* output, uint32_t threads, size_t count,
             for (std::thread& t : workers) t.join();
         }
     } stop{run, workers};
-    for (uint32_t i = 0; i < threads; ++i) workers.emplace_back([&] { work(run, write); });
+    for (uint32_t i = 0; i < threads; ++i) workers.emplace_back([&, i] { work(run, i, write); });
     run.writeAll(output);
 }
 

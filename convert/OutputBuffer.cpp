@@ -21,6 +21,7 @@ void narrow(uint8_t* out, const char16_t* units, uint32_t count) {
 }  // namespace
 
 OutputBuffer::~OutputBuffer() {
+    copy_ = nullptr;
     try {
         flush();
     } catch (QuorException* e) {
@@ -29,9 +30,14 @@ OutputBuffer::~OutputBuffer() {
 }
 
 void OutputBuffer::writeSlow(const uint8_t* bytes, uint32_t count) {
+    if (copy_) {
+        copy_->take(buffer_ + copyFrom_, used_ - copyFrom_);
+        copy_->take(bytes, count);
+    }
     uint32_t k = kSize - used_;  // count >= k here
     std::memcpy(buffer_ + used_, bytes, k);
     used_ = 0;
+    copyFrom_ = 0;
     file_->write(buffer_, 1, kSize);
     bytes += k;
     count -= k;
@@ -43,6 +49,7 @@ void OutputBuffer::writeSlow(const uint8_t* bytes, uint32_t count) {
     }
     std::memcpy(buffer_, bytes, count);
     used_ = count;
+    copyFrom_ = count;
 }
 
 void OutputBuffer::writeWide(const char16_t* units, uint32_t count) {
@@ -50,13 +57,13 @@ void OutputBuffer::writeWide(const char16_t* units, uint32_t count) {
     narrow(buffer_ + used_, units, k);
     used_ += k;
     if (used_ < kSize) return;
-    used_ = 0;
-    file_->write(buffer_, 1, kSize);
+    sendHeld();
     units += k;
     count -= k;
     while (count >= kSize) {
         narrow(buffer_, units, kSize);
-        file_->write(buffer_, 1, kSize);
+        used_ = kSize;
+        sendHeld();
         units += kSize;
         count -= kSize;
     }
@@ -64,10 +71,11 @@ void OutputBuffer::writeWide(const char16_t* units, uint32_t count) {
     used_ = count;
 }
 
-void OutputBuffer::flush() {
-    if (used_ == 0) return;
+void OutputBuffer::sendHeld() {
     uint32_t n = used_;
     used_ = 0;
+    if (copy_) copy_->take(buffer_ + copyFrom_, n - copyFrom_);
+    copyFrom_ = 0;
     file_->write(buffer_, 1, n);
 }
 

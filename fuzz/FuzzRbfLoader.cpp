@@ -1,8 +1,8 @@
 // Fuzz target: any bytes as an RBF file. The loader must refuse them with a
 // message, and the conversion to text with it; or load them, and then they
-// must stay within the loader's bounds, sort consistently, convert to text
-// that reads back as the same tree, and come back unchanged through the
-// writer in both layouts.
+// must stay within the loader's bounds, sort consistently, convert to the
+// text the views give, which reads back as the same tree, and come back
+// unchanged through the writer in both layouts.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "tests/support/FakeFile.h"
 #include "textin/ConvertTextToRbf.h"
 #include "textout/ConvertRbfToText.h"
+#include "textout/TextAttributeWriter.h"
 
 using namespace halvane;
 
@@ -117,7 +118,17 @@ void checkTextWalk(std::string_view bytes, const TreeFacts& facts, IAttributeTab
     fuzzCheck(out.head.starts_with("-- Made by Halvane\r\n{\r\n") && out.tail.ends_with("\n};\r\n"),
               "the text lacks its header or its closing line");
     if (plainOptions(bytes)) fuzzCheck(out.size <= facts.text + 27, "the text is larger than its measure");
-    if (!facts.textSafe || out.size > TextSink::kKept) return;
+    if (out.size > TextSink::kKept) return;
+    // The conversion copies tables it meets again from their text written
+    // before; the views walk every table.
+    MemoryFile viaViews;
+    {
+        TextAttributeWriter writer(&viaViews, textSettings(bytes));
+        writer.writeTable(expected);
+        writer.finish();
+    }
+    fuzzCheck(viaViews.written() == out.whole, "the text differs from what the views give");
+    if (!facts.textSafe) return;
 
     MemoryFile text(out.whole), rbf;
     if (std::optional<QuorString> refusal = quorRefusal([&] { convertTextToRbf(&text, &rbf); }))

@@ -36,7 +36,7 @@ void JsonWriter::writeTree(const RbfTree& tree) {
     out.writeLiteral("\n");
 }
 
-void JsonWriter::writeTable(uint32_t table) {
+void JsonWriter::writeMembersOf(uint32_t table) {
     RbfChildren children(*tree_, table);
     uint32_t n = children.size();
     if (n == 0) {
@@ -152,6 +152,15 @@ void JsonWriter::writeIndent() {
         out.write(kSpaces, n);
         width -= n;
     }
+}
+
+// Placed after refuseType, whose line its message names. A table's text
+// depends only on the table and its depth.
+void JsonWriter::writeTable(uint32_t table) {
+    if (memo_)
+        memo_->write(out, table, depth, [&] { writeMembersOf(table); });
+    else
+        writeMembersOf(table);
 }
 
 }  // namespace halvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,3 +204,58 @@ TEST(OutputBuffer, WriteErrorsPassUp) {
 }
 
 }  // namespace
+
+// Random runs of every kind of write, with a copy started and ended between
+// two of them: the copy holds exactly the bytes written in between, however
+// they reached the file, and after what the copy already held; the file
+// gets every byte as without a copy. Past its limit a copy is lost instead.
+TEST(OutputBufferCopy, HoldsWhatIsWrittenWhileCopying) {
+    std::mt19937 random(7);
+    auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+    for (int round = 0; round < 2000; ++round) {
+        FakeFile file;
+        std::vector<uint8_t> texts(below(3), 'p');
+        size_t before = texts.size();
+        uint32_t ops = 1 + below(12), start = below(ops), end = start + below(ops - start + 1);
+        size_t limit = below(4) == 0 ? before + below(3000) : SIZE_MAX;
+        OutputCopy copy{&texts, limit, false};
+        std::string all, copied;
+        {
+            OutputBuffer out(&file);
+            for (uint32_t op = 0; op <= ops; ++op) {
+                if (op == start) out.startCopy(copy);
+                if (op == end) out.endCopy();
+                if (op == ops) break;
+                std::string run = pattern(below(4) == 0 ? below(5000) : below(40), op);
+                switch (below(4)) {
+                    case 0: {
+                        std::u16string wide(run.begin(), run.end());
+                        out.writeWide(wide.data(), static_cast<uint32_t>(wide.size()));
+                        break;
+                    }
+                    case 1:
+                        if (uint8_t* to = out.room(static_cast<uint32_t>(run.size()))) {
+                            out.advance(OutputBuffer::put(to, run.data(), static_cast<uint32_t>(run.size())));
+                            break;
+                        }
+                        [[fallthrough]];
+                    case 2: out.write(run.data(), static_cast<uint32_t>(run.size())); break;
+                    default:
+                        out.write(run.data(), static_cast<uint32_t>(run.size()));
+                        out.flush();
+                        break;
+                }
+                all += run;
+                if (op >= start && op < end) copied += run;
+            }
+        }
+        ASSERT_EQ(file.data, all) << "round " << round;
+        if (before + copied.size() > limit) {
+            EXPECT_TRUE(copy.lost) << "round " << round;
+            EXPECT_LE(texts.size(), limit);
+        } else {
+            ASSERT_FALSE(copy.lost) << "round " << round;
+            EXPECT_EQ(std::string(texts.begin() + before, texts.end()), copied) << "round " << round;
+        }
+    }
+}

@@ -42,7 +42,8 @@ TEST(OrderedOutputOnSeveralThreads, PiecesArriveInOrder) {
         std::string expected;
         for (size_t i = 0; i < count; ++i) expected += pieceBytes(i);
         FakeFile out;
-        writeInOrder(&out, threads, count, [](size_t piece, IFile& sink) { writeUneven(sink, pieceBytes(piece)); });
+        writeInOrder(&out, threads, count,
+                     [](size_t piece, IFile& sink, uint32_t) { writeUneven(sink, pieceBytes(piece)); });
         EXPECT_TRUE(out.data == expected) << threads << " threads";
     }
 }
@@ -58,7 +59,7 @@ TEST(OrderedOutputOnSeveralThreads, FirstErrorInOrderWins) {
             FakeFile out;
             std::string message;
             try {
-                writeInOrder(&out, threads, 30, [&](size_t piece, IFile& sink) {
+                writeInOrder(&out, threads, 30, [&](size_t piece, IFile& sink, uint32_t) {
                     if (piece >= failing && piece % 2 == failing % 2) {
                         sink.write("half", 1, 4);
                         throw new QuorException(nullptr, u"piece %lu", uint32_t(piece));
@@ -78,7 +79,7 @@ TEST(OrderedOutputOnSeveralThreads, FirstErrorInOrderWins) {
 TEST(OrderedOutputOnSeveralThreads, OtherExceptionsAndWriteErrorsPassUp) {
     FakeFile out;
     EXPECT_THROW(writeInOrder(&out, 3, 50,
-                              [](size_t piece, IFile& sink) {
+                              [](size_t piece, IFile& sink, uint32_t) {
                                   writeUneven(sink, pieceBytes(piece));
                                   if (piece == 7) throw std::bad_alloc();
                               }),
@@ -88,7 +89,8 @@ TEST(OrderedOutputOnSeveralThreads, OtherExceptionsAndWriteErrorsPassUp) {
     failing.failWriteAt = 2;
     bool thrown = false;
     try {
-        writeInOrder(&failing, 2, 200, [](size_t, IFile& sink) { writeUneven(sink, std::string(100000, 'x')); });
+        writeInOrder(&failing, 2, 200,
+                     [](size_t, IFile& sink, uint32_t) { writeUneven(sink, std::string(100000, 'x')); });
     } catch (QuorException* e) {
         thrown = true;
         delete e;

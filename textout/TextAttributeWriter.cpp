@@ -117,7 +117,15 @@ void TextAttributeWriter::useTree(const RbfTree& tree) {
     keyForms_.assign(tree.keyCount(), kUnchecked);
 }
 
+// A table's text depends only on the table and the width of the guide.
 void TextAttributeWriter::writeTableOf(uint32_t table) {
+    if (memo_)
+        memo_->write(out_, table, static_cast<uint32_t>(indent_), [&] { writeChildrenOf(table); });
+    else
+        writeChildrenOf(table);
+}
+
+void TextAttributeWriter::writeChildrenOf(uint32_t table) {
     RbfChildren children(*tree_, table);
     openTable();
     for (uint32_t i = 0; i < children.size(); ++i) writeEntry(children.at(*tree_, i));

@@ -28,6 +28,6 @@ inline constexpr uint32_t kOrderedMinBlocks = 64;
 // exception passes up from here (later pieces' exceptions are dropped), as
 // with a single thread. A write error of `output` passes up the same way.
 void writeInOrder(IFile* output, uint32_t threads, size_t count,
-                  const std::function<void(size_t piece, IFile& sink)>& write);
+                  const std::function<void(size_t piece, IFile& sink, uint32_t worker)>& write);
 
 }  // namespace halvane

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "convert/TableTextMemo.h"
 #include "halvane/IFile.h"
 
 namespace halvane {
@@ -53,7 +54,20 @@ public:
     void writeWide(const char16_t* units, uint32_t count);
     // Hands what is held to the file; an error passes up. Each byte is given
     // to the file once: after a failed write it is no longer held.
-    void flush();
+    void flush() {
+        if (used_) sendHeld();
+    }
+    // Until endCopy(), everything written is also given to `copy`, which
+    // must outlive the copying. Costs nothing per write: bytes are copied
+    // as they leave the buffer.
+    void startCopy(OutputCopy& copy) {
+        copy_ = &copy;
+        copyFrom_ = used_;
+    }
+    void endCopy() {
+        copy_->take(buffer_ + copyFrom_, used_ - copyFrom_);
+        copy_ = nullptr;
+    }
 
 private:
     void copyIn(const uint8_t* bytes, uint32_t count) { copySmall(buffer_ + used_, bytes, count); }
@@ -80,9 +94,13 @@ private:
         }
     }
     void writeSlow(const uint8_t* bytes, uint32_t count);
+    // Hands the held bytes to the file.
+    void sendHeld();
 
     IFile* file_;
     uint32_t used_ = 0;  // bytes held; below kSize between calls
+    OutputCopy* copy_ = nullptr;
+    uint32_t copyFrom_ = 0;  // held bytes from here on are not yet copied
     uint8_t buffer_[kSize];
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/OutputBuffer.h"
+#include "convert/TableTextMemo.h"
 #include "halvane/IFile.h"
 #include "halvane/RbfTree.h"
 #include "json/JsonText.h"
@@ -50,6 +51,9 @@ public:
     }
     // Flushes the buffer, letting a write error pass up.
     void finish() { out.flush(); }
+    // Tables of the tree met again are copied from `memo`, which must
+    // outlive the writer, instead of walked (convert/TableTextMemo.h).
+    void useMemo(TableTextMemo* memo) { memo_ = memo; }
 
 private:
     enum : uint8_t { kUnchecked, kPlain, kEscaped };
@@ -61,8 +65,10 @@ private:
     uint32_t depth = 0;                  // open objects below the root
     std::vector<std::string_view> path;  // keys of the open objects, for refusals
     char scratch[kJsonFloatTextMax];     // numbers are formatted here
+    TableTextMemo* memo_ = nullptr;
 
     void writeTable(uint32_t table);
+    void writeMembersOf(uint32_t table);
     // "{" of an object with members, and after its last member "}".
     void openObject() {
         out.writeLiteral("{\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/OutputBuffer.h"
+#include "convert/TableTextMemo.h"
 #include "halvane/IAttributeTable.h"
 #include "halvane/IFile.h"
 #include "halvane/RbfTree.h"
@@ -51,6 +52,9 @@ public:
     void closeMember() { closeTable(); }
     // Flushes the buffer, letting a write error pass up.
     void finish() { out_.flush(); }
+    // Tables of the tree met again are copied from `memo`, which must
+    // outlive the writer, instead of walked (convert/TableTextMemo.h).
+    void useMemo(TableTextMemo* memo) { memo_ = memo; }
 
 private:
     static constexpr int32_t kIndentStep = 2;  // per table level: separator and a space
@@ -71,6 +75,7 @@ private:
     // number `table`.
     void writeEntry(uint32_t item);
     void writeTableOf(uint32_t table);
+    void writeChildrenOf(uint32_t table);
     // The guide, the key (quoted unless `bare`) and ": ".
     void writeKey(std::string_view key, bool bare);
     void writeIndent();
@@ -97,6 +102,7 @@ private:
     bool bareKeys_[kKeyCacheSize] = {};
     const RbfTree* tree_ = nullptr;
     std::vector<uint8_t> keyForms_;  // per key number of `tree_`: kUnchecked, kBare or kQuoted
+    TableTextMemo* memo_ = nullptr;
 };
 
 }  // namespace halvane

@@ -1,0 +1,71 @@
+#include "convert/TableTextMemo.h"
+
+#include <algorithm>
+
+namespace halvane {
+
+namespace {
+
+// Kept texts in all for one writer, whatever its threads, and the least for
+// any one thread.
+constexpr uint32_t kTotalBudget = 4u << 20;
+constexpr uint32_t kThreadBudget = 256u << 10;
+
+}  // namespace
+
+uint32_t TableTextMemo::budgetFor(uint32_t threads) {
+    return std::max(kThreadBudget, kTotalBudget / std::max(threads, 1u));
+}
+
+TableTextMemo::TableTextMemo(uint32_t tables, uint32_t budget) : seen_((uint64_t(tables) + 63) / 64), budget_(budget) {}
+
+// The slot of `table` at `depth`, or the empty slot where it would go.
+TableTextMemo::Slot& TableTextMemo::slotFor(uint32_t table, uint32_t depth) {
+    size_t mask = slots_.size() - 1;
+    size_t i = size_t(((uint64_t(table) << 32 | depth) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (slots_[i].table != 0 && (slots_[i].table != table + 1 || slots_[i].depth != depth)) i = (i + 1) & mask;
+    return slots_[i];
+}
+
+TableTextMemo::Use TableTextMemo::use(uint32_t table, uint32_t depth) {
+    uint64_t& word = seen_[table / 64];
+    uint64_t bit = uint64_t(1) << (table % 64);
+    if (!(word & bit)) {
+        word |= bit;
+        return {};
+    }
+    if (!slots_.empty()) {
+        const Slot& slot = slotFor(table, depth);
+        if (slot.table != 0) return {{reinterpret_cast<const char*>(texts_.data()) + slot.at, slot.length}, false};
+    }
+    return {{}, !keeping_ && texts_.size() < budget_};
+}
+
+OutputCopy& TableTextMemo::startKeeping() {
+    keeping_ = true;
+    keptFrom_ = texts_.size();
+    size_t limit = std::min<size_t>(budget_, keptFrom_ + kLongest);
+    if (texts_.capacity() < limit) texts_.reserve(std::min<size_t>(budget_, std::max(limit, 2 * texts_.capacity())));
+    copy_ = OutputCopy{&texts_, limit, false};
+    return copy_;
+}
+
+void TableTextMemo::kept(uint32_t table, uint32_t depth) {
+    keeping_ = false;
+    if (copy_.lost || texts_.size() == keptFrom_) {
+        texts_.resize(keptFrom_);
+        return;
+    }
+    if (slots_.empty()) slots_.resize(1024);
+    slotFor(table, depth) = Slot{table + 1, depth, uint32_t(keptFrom_), uint32_t(texts_.size() - keptFrom_)};
+    if (++filled_ * 2 > slots_.size()) grow();
+}
+
+void TableTextMemo::grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old)
+        if (s.table != 0) slotFor(s.table - 1, s.depth) = s;
+}
+
+}  // namespace halvane
