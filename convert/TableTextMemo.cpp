@@ -44,9 +44,10 @@ TableTextMemo::Use TableTextMemo::use(uint32_t table, uint32_t depth) {
 OutputCopy& TableTextMemo::startKeeping() {
     keeping_ = true;
     keptFrom_ = texts_.size();
-    size_t limit = std::min<size_t>(budget_, keptFrom_ + kLongest);
-    if (texts_.capacity() < limit) texts_.reserve(std::min<size_t>(budget_, std::max(limit, 2 * texts_.capacity())));
-    copy_ = OutputCopy{&texts_, limit, false};
+    // The whole budget at once: memory is taken as the texts fill it, and
+    // the texts never move.
+    if (texts_.capacity() < budget_) texts_.reserve(budget_);
+    copy_ = OutputCopy{&texts_, std::min<size_t>(budget_, keptFrom_ + kLongest), false};
     return copy_;
 }
 
