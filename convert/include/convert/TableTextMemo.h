@@ -14,10 +14,10 @@
 namespace halvane {
 
 // Where an OutputBuffer copies what passes through it while copying: the
-// bytes go to the end of `texts`, whose capacity reaches `limit`, and are
-// lost once they would pass it. They may come from `texts` itself, a kept
-// text copied into the one being kept: with the room reserved, growing
-// `texts` does not move them.
+// bytes go to the end of `texts`, and the copy is lost once they would pass
+// `limit`. The memo reserves room in `texts` up to `limit`, so growing it
+// moves nothing: the bytes may come from `texts` itself, a kept text copied
+// into the one being kept.
 struct OutputCopy {
     std::vector<uint8_t>* texts = nullptr;
     size_t limit = 0;
