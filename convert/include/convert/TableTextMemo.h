@@ -24,6 +24,7 @@ struct OutputCopy {
     bool lost = false;
 
     void take(const uint8_t* bytes, uint32_t count) {
+        if (count == 0) return;  // an empty vector's data may be null, which memcpy must not get
         size_t size = texts->size();
         if (lost || count > limit - size) {
             lost = true;
