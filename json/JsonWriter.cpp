@@ -157,10 +157,7 @@ void JsonWriter::writeIndent() {
 // Placed after refuseType, whose line its message names. A table's text
 // depends only on the table and its depth.
 void JsonWriter::writeTable(uint32_t table) {
-    if (memo_)
-        memo_->write(out, table, depth, [&] { writeMembersOf(table); });
-    else
-        writeMembersOf(table);
+    writeTableWith(memo_, out, table, depth, [&] { writeMembersOf(table); });
 }
 
 }  // namespace halvane

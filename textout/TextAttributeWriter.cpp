@@ -119,10 +119,7 @@ void TextAttributeWriter::useTree(const RbfTree& tree) {
 
 // A table's text depends only on the table and the width of the guide.
 void TextAttributeWriter::writeTableOf(uint32_t table) {
-    if (memo_)
-        memo_->write(out_, table, static_cast<uint32_t>(indent_), [&] { writeChildrenOf(table); });
-    else
-        writeChildrenOf(table);
+    writeTableWith(memo_, out_, table, static_cast<uint32_t>(indent_), [&] { writeChildrenOf(table); });
 }
 
 void TextAttributeWriter::writeChildrenOf(uint32_t table) {

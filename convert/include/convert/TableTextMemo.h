@@ -96,4 +96,14 @@ private:
     OutputCopy copy_;
 };
 
+// Writes table `table` at `depth` through `memo` as above, or, with no
+// memo, through `writeTable()`.
+template <class Out, class WriteTable>
+void writeTableWith(TableTextMemo* memo, Out& out, uint32_t table, uint32_t depth, const WriteTable& writeTable) {
+    if (memo)
+        memo->write(out, table, depth, writeTable);
+    else
+        writeTable();
+}
+
 }  // namespace halvane
