@@ -31,9 +31,7 @@ struct Frame {
 class GraphCheck {
 public:
     explicit GraphCheck(const RbfImage& image) : image_(image), listedLimit_(rbfListedLimit(image.size)) {
-        height_.assignZeroed(image.tables);
-        expansion_.assignZeroed(image.tables);
-        text_.assignZeroed(image.tables);
+        measure_.assignZeroed(image.tables);
         stack_.reserve(kRbfMaxDepth);
     }
 
@@ -79,17 +77,15 @@ private:
                 if (image_.dataType(d) == eAttributeTable) {
                     uint32_t child = image_.dataValue(d);
                     if (upward ? child >= t : child <= t) return false;
-                    height = std::max(height, height_[child] + 1u);
-                    expansion += expansion_[child];
+                    height = std::max(height, measure_[child].height + 1u);
+                    expansion += measure_[child].expansion;
                     if (expansion > kRbfExpansionCap) return false;
-                    text += text_[child] + kRbfTextPerLevel * expansion_[child];
+                    text += measure_[child].text + kRbfTextPerLevel * measure_[child].expansion;
                 }
                 if (text > kRbfTextCap) return false;
             }
             if (height > kRbfMaxDepth) return false;
-            height_[t] = static_cast<uint16_t>(height);
-            expansion_[t] = static_cast<uint32_t>(expansion);
-            text_[t] = text;
+            measure_[t] = Measure{text, static_cast<uint32_t>(expansion), static_cast<uint16_t>(height)};
         }
         return true;
     }
@@ -137,9 +133,7 @@ private:
         Frame f = stack_.back();
         stack_.pop_back();
         state_[f.table] = kDone;
-        height_[f.table] = static_cast<uint16_t>(f.height);
-        expansion_[f.table] = static_cast<uint32_t>(f.expansion);
-        text_[f.table] = f.text;
+        measure_[f.table] = Measure{f.text, static_cast<uint32_t>(f.expansion), static_cast<uint16_t>(f.height)};
         if (!stack_.empty()) {
             Frame& parent = stack_.back();
             parent.height = std::max(parent.height, f.height + 1);
@@ -151,12 +145,12 @@ private:
     }
 
     void addChild(uint32_t child, uint32_t viaData) {
-        if (stack_.size() + height_[child] > kRbfMaxDepth) tooDeep(child, viaData);
+        if (stack_.size() + measure_[child].height > kRbfMaxDepth) tooDeep(child, viaData);
         Frame& f = stack_.back();
-        f.height = std::max(f.height, height_[child] + 1u);
-        f.expansion += expansion_[child];
+        f.height = std::max(f.height, measure_[child].height + 1u);
+        f.expansion += measure_[child].expansion;
         checkExpansion(f);
-        f.text += text_[child] + kRbfTextPerLevel * expansion_[child];
+        f.text += measure_[child].text + kRbfTextPerLevel * measure_[child].expansion;
         checkText(f);
     }
 
@@ -205,9 +199,14 @@ private:
     const RbfImage& image_;
     uint64_t listedLimit_;
     LargeArray<uint8_t> state_;
-    LargeArray<uint16_t> height_;  // at most kRbfMaxDepth
-    LargeArray<uint32_t> expansion_;
-    LargeArray<uint64_t> text_;
+    // Per table, its three measures side by side: a table child reads all of
+    // them, and one array is one block of memory to fault in, not three.
+    struct Measure {
+        uint64_t text;
+        uint32_t expansion;
+        uint16_t height;  // at most kRbfMaxDepth
+    };
+    LargeArray<Measure> measure_;
     std::vector<Frame> stack_;
     uint64_t listed_ = 0;
     uint32_t start_ = 0;
