@@ -5,11 +5,11 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "LargeMemory.h"
 #include "halvane/QuorException.h"
 
 namespace halvane {
@@ -17,7 +17,7 @@ namespace halvane {
 namespace {
 
 struct Block {
-    std::unique_ptr<uint8_t[]> bytes{new uint8_t[kOrderedBlockBytes]};
+    uint8_t* bytes = nullptr;  // kOrderedBlockBytes of the run's slab
     uint32_t used = 0;
 };
 
@@ -32,17 +32,24 @@ struct PieceState {
 // piece being written out (the head) whenever one is free; other pieces
 // leave the last free block to the head, so the head can always go on and
 // the workers never wait on each other in a circle.
+//
+// The blocks are cut from one slab of large memory, which is taken as the
+// blocks are first written: in huge pages, not one 4 KB page at a time.
 class Run {
 public:
     Run(uint32_t threads, size_t count)
-        : pieces_(count), budget_(std::max(threads * kOrderedBlocksPerThread, kOrderedMinBlocks) + 1) {}
-    ~Run() {
-        for (PieceState& p : pieces_) {
-            delete p.error;
-            for (Block* b : p.ready) delete b;
-        }
-        for (Block* b : free_) delete b;
+        : pieces_(count),
+          budget_(std::max(threads * kOrderedBlocksPerThread + 1, kOrderedMinBlocks)),
+          blocks_(budget_),
+          slab_(static_cast<uint8_t*>(largeAllocate(size_t(budget_) * kOrderedBlockBytes))) {
+        for (uint32_t i = 0; i < budget_; ++i) blocks_[i].bytes = slab_ + size_t(i) * kOrderedBlockBytes;
     }
+    ~Run() {
+        for (PieceState& p : pieces_) delete p.error;
+        largeFree(slab_, size_t(budget_) * kOrderedBlockBytes);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     // Null once the run is cancelled.
     Block* take(size_t piece) {
@@ -54,8 +61,7 @@ public:
             free_.pop_back();
             return b;
         }
-        ++made_;
-        return new Block;
+        return &blocks_[made_++];
     }
     void deliver(size_t piece, Block* block) {
         std::lock_guard lock(mutex_);
@@ -100,12 +106,7 @@ public:
                 Block* b = p.ready.front();
                 p.ready.pop_front();
                 lock.unlock();
-                try {
-                    output->write(b->bytes.get(), 1, b->used);
-                } catch (...) {
-                    delete b;
-                    throw;
-                }
+                output->write(b->bytes, 1, b->used);
                 b->used = 0;
                 lock.lock();
                 free_.push_back(b);
@@ -128,10 +129,12 @@ private:
     std::condition_variable writerWake_;   // a block or the end of a piece arrived
     std::vector<PieceState> pieces_;
     std::vector<Block*> free_;
-    uint32_t budget_;    // blocks that may exist at once
-    uint32_t made_ = 0;  // blocks made so far
-    size_t head_ = 0;    // the piece being written out
-    size_t next_ = 0;    // the next piece a worker takes
+    uint32_t budget_;            // blocks that may exist at once
+    std::vector<Block> blocks_;  // budget_ of them, made_ handed out so far
+    uint8_t* slab_;
+    uint32_t made_ = 0;
+    size_t head_ = 0;  // the piece being written out
+    size_t next_ = 0;  // the next piece a worker takes
     bool cancelled_ = false;
 };
 
@@ -141,7 +144,6 @@ private:
 class PieceSink : public IFile {
 public:
     PieceSink(Run& run, size_t piece) : run_(run), piece_(piece) {}
-    ~PieceSink() override { delete block_; }
 
     void close() override {}
     size_t read(void*, size_t, size_t) override { return 0; }
@@ -154,7 +156,7 @@ public:
                 throw new QuorException(nullptr, u"output cancelled");
             }
             size_t n = std::min<size_t>(left, kOrderedBlockBytes - block_->used);
-            std::memcpy(block_->bytes.get() + block_->used, bytes, n);
+            std::memcpy(block_->bytes + block_->used, bytes, n);
             block_->used += uint32_t(n);
             bytes += n;
             left -= n;

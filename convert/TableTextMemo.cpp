@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "LargeMemory.h"
+
 namespace halvane {
 
 namespace {
@@ -17,7 +19,10 @@ uint32_t TableTextMemo::budgetFor(uint32_t threads) {
     return std::max(kThreadBudget, kTotalBudget / std::max(threads, 1u));
 }
 
-TableTextMemo::TableTextMemo(uint32_t tables, uint32_t budget) : seen_((uint64_t(tables) + 63) / 64), budget_(budget) {}
+TableTextMemo::TableTextMemo(uint32_t tables, uint32_t budget)
+    : seen_((uint64_t(tables) + 63) / 64), texts_(nullptr, FreeTexts{budget}), budget_(budget) {}
+
+void TableTextMemo::FreeTexts::operator()(uint8_t* texts) const { largeFree(texts, bytes); }
 
 // The slot of `table` at `depth`, or the empty slot where it would go.
 TableTextMemo::Slot& TableTextMemo::slotFor(uint32_t table, uint32_t depth) {
@@ -36,29 +41,27 @@ TableTextMemo::Use TableTextMemo::use(uint32_t table, uint32_t depth) {
     }
     if (!slots_.empty()) {
         const Slot& slot = slotFor(table, depth);
-        if (slot.table != 0) return {{reinterpret_cast<const char*>(texts_.data()) + slot.at, slot.length}, false};
+        if (slot.table != 0) return {{reinterpret_cast<const char*>(texts_.get()) + slot.at, slot.length}, false};
     }
-    return {{}, !keeping_ && texts_.size() < budget_};
+    return {{}, !keeping_ && used_ < budget_};
 }
 
 OutputCopy& TableTextMemo::startKeeping() {
     keeping_ = true;
-    keptFrom_ = texts_.size();
+    keptFrom_ = used_;
     // The whole budget at once: memory is taken as the texts fill it, and
     // the texts never move.
-    if (texts_.capacity() < budget_) texts_.reserve(budget_);
-    copy_ = OutputCopy{&texts_, std::min<size_t>(budget_, keptFrom_ + kLongest), false};
+    if (!texts_) texts_.reset(static_cast<uint8_t*>(largeAllocate(budget_)));
+    copy_ = OutputCopy{texts_.get(), used_, std::min<size_t>(budget_, keptFrom_ + kLongest), false};
     return copy_;
 }
 
 void TableTextMemo::kept(uint32_t table, uint32_t depth) {
     keeping_ = false;
-    if (copy_.lost || texts_.size() == keptFrom_) {
-        texts_.resize(keptFrom_);
-        return;
-    }
+    if (copy_.lost || copy_.size == keptFrom_) return;
     if (slots_.empty()) slots_.resize(1024);
-    slotFor(table, depth) = Slot{table + 1, depth, uint32_t(keptFrom_), uint32_t(texts_.size() - keptFrom_)};
+    slotFor(table, depth) = Slot{table + 1, depth, uint32_t(keptFrom_), uint32_t(copy_.size - keptFrom_)};
+    used_ = copy_.size;
     if (++filled_ * 2 > slots_.size()) grow();
 }
 

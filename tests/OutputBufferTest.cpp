@@ -214,11 +214,12 @@ TEST(OutputBufferCopy, HoldsWhatIsWrittenWhileCopying) {
     auto below = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
     for (int round = 0; round < 2000; ++round) {
         FakeFile file;
-        std::vector<uint8_t> texts(below(3), 'p');
-        size_t before = texts.size();
+        // Room for every write a round makes (at most 12 of 5,000 bytes).
+        std::vector<uint8_t> texts(70000, 'p');
+        size_t before = below(3);
         uint32_t ops = 1 + below(12), start = below(ops), end = start + below(ops - start + 1);
-        size_t limit = below(4) == 0 ? before + below(3000) : SIZE_MAX;
-        OutputCopy copy{&texts, limit, false};
+        size_t limit = below(4) == 0 ? before + below(3000) : texts.size();
+        OutputCopy copy{texts.data(), before, limit, false};
         std::string all, copied;
         {
             OutputBuffer out(&file);
@@ -252,10 +253,10 @@ TEST(OutputBufferCopy, HoldsWhatIsWrittenWhileCopying) {
         ASSERT_EQ(file.data, all) << "round " << round;
         if (before + copied.size() > limit) {
             EXPECT_TRUE(copy.lost) << "round " << round;
-            EXPECT_LE(texts.size(), limit);
+            EXPECT_LE(copy.size, limit);
         } else {
             ASSERT_FALSE(copy.lost) << "round " << round;
-            EXPECT_EQ(std::string(texts.begin() + before, texts.end()), copied) << "round " << round;
+            EXPECT_EQ(std::string(texts.begin() + before, texts.begin() + copy.size), copied) << "round " << round;
         }
     }
 }

@@ -14,11 +14,14 @@ namespace halvane {
 
 // Fixed budget of blocks in flight: memory stays bounded whatever the
 // output's size, and a fast worker waits for the output rather than run ahead.
+// The budget is kOrderedBlocksPerThread blocks a thread and one kept for the
+// piece being written out...
 inline constexpr uint32_t kOrderedBlockBytes = 64 * 1024;
 inline constexpr uint32_t kOrderedBlocksPerThread = 8;
-// ... and never fewer blocks than this (4 MiB): a worker ahead of the piece
-// being written out keeps its blocks until that piece is done, so with too
-// few it waits for the head piece instead of writing its own.
+// ... and never fewer blocks in all than this (4 MiB, two whole huge pages):
+// a worker ahead of the piece being written out keeps its blocks until that
+// piece is done, so with too few it waits for the head piece instead of
+// writing its own.
 inline constexpr uint32_t kOrderedMinBlocks = 64;
 
 // `write(piece, sink)` writes piece number `piece` (0 to count-1) to `sink`;

@@ -8,30 +8,30 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace halvane {
 
 // Where an OutputBuffer copies what passes through it while copying: the
-// bytes go to the end of `texts`, and the copy is lost once they would pass
-// `limit`. The memo reserves room in `texts` up to `limit`, so growing it
-// moves nothing: the bytes may come from `texts` itself, a kept text copied
-// into the one being kept.
+// bytes go to `texts` from `size` on, and the copy is lost once they would
+// pass `limit`. The room up to `limit` is fixed, so the bytes may come from
+// `texts` itself, a kept text copied into the one being kept.
 struct OutputCopy {
-    std::vector<uint8_t>* texts = nullptr;
+    uint8_t* texts = nullptr;
+    size_t size = 0;
     size_t limit = 0;
     bool lost = false;
 
     void take(const uint8_t* bytes, uint32_t count) {
-        if (count == 0) return;  // an empty vector's data may be null, which memcpy must not get
-        size_t size = texts->size();
+        if (count == 0) return;  // memcpy must not get a null pointer, even for no bytes
         if (lost || count > limit - size) {
             lost = true;
             return;
         }
-        texts->resize(size + count);
-        std::memcpy(texts->data() + size, bytes, count);
+        std::memcpy(texts + size, bytes, count);
+        size += count;
     }
 };
 
@@ -86,10 +86,19 @@ private:
     Slot& slotFor(uint32_t table, uint32_t depth);
     void grow();
 
+    // Frees the room of the texts, `bytes` long.
+    struct FreeTexts {
+        size_t bytes;
+        void operator()(uint8_t* texts) const;
+    };
+
     std::vector<uint64_t> seen_;  // a bit per table: written before
     std::vector<Slot> slots_;     // open addressing, a power of two in size; made at the first keeping
     size_t filled_ = 0;
-    std::vector<uint8_t> texts_;
+    // Room for the whole budget, taken at the first keeping in large memory
+    // (huge pages where there are), filled from the front.
+    std::unique_ptr<uint8_t, FreeTexts> texts_;
+    size_t used_ = 0;
     uint32_t budget_;
     size_t keptFrom_ = 0;  // where the text being kept starts in `texts_`
     bool keeping_ = false;

@@ -30,8 +30,10 @@ void writeLoadedTree(RbfAttributeFile& file, IFile* output, uint32_t threads, ui
     TreePieces plan = planTreePieces(file, threads, minItems);
     if (!plan.starts.empty()) {
         // One memo a worker, kept from piece to piece.
-        std::vector<TableTextMemo> memos(threads,
-                                         TableTextMemo(file.getTableCount(), TableTextMemo::budgetFor(threads)));
+        std::vector<TableTextMemo> memos;
+        memos.reserve(threads);
+        for (uint32_t i = 0; i < threads; ++i)
+            memos.emplace_back(file.getTableCount(), TableTextMemo::budgetFor(threads));
         writeInOrder(output, threads, plan.starts.size(), [&](size_t piece, IFile& sink, uint32_t worker) {
             auto writer = makeWriter(sink, piece == 0);
             writer.useMemo(&memos[worker]);
