@@ -41,10 +41,12 @@ void* heapAllocate(size_t bytes) {
     return p;
 }
 
-// A fresh mapping of `length` bytes (whole huge pages) starting on a huge-page
-// boundary: one huge page more is mapped and the ends are cut off. Huge
-// pages are advised for its first `huge` bytes.
-void* mapBlock(size_t length, size_t huge) {
+// A fresh mapping for a block of `bytes`, whole huge pages starting on a
+// huge-page boundary: one huge page more is mapped and the ends are cut off.
+// All of it is advised huge, or with `keepsSize` only the whole huge pages
+// within `bytes`.
+void* mapBlock(size_t bytes, bool keepsSize) {
+    size_t length = mappedLength(bytes);
     size_t span = length + kHugePage;
     void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
@@ -54,21 +56,17 @@ void* mapBlock(size_t length, size_t huge) {
     if (at + span > start + length) munmap(reinterpret_cast<void*>(start + length), at + span - (start + length));
     void* block = reinterpret_cast<void*>(start);
     // Only advice: without huge pages the block works the same, more slowly.
-    if (huge >= kHugePage) madvise(block, huge / kHugePage * kHugePage, MADV_HUGEPAGE);
+    size_t huge = keepsSize ? bytes / kHugePage * kHugePage : length;
+    if (huge) madvise(block, huge, MADV_HUGEPAGE);
     return block;
 }
 
 }  // namespace
 
-void* largeAllocate(size_t bytes) {
-    return isMapped(bytes) ? mapBlock(mappedLength(bytes), bytes) : heapAllocate(bytes);
-}
+void* largeAllocate(size_t bytes) { return isMapped(bytes) ? mapBlock(bytes, true) : heapAllocate(bytes); }
 
 void* largeAllocateZeroed(size_t bytes) {
-    if (isMapped(bytes)) {
-        size_t length = mappedLength(bytes);
-        return mapBlock(length, length);  // fresh mappings read as zero
-    }
+    if (isMapped(bytes)) return mapBlock(bytes, false);  // fresh mappings read as zero
     void* p = heapAllocate(bytes);
     std::memset(p, 0, bytes);
     return p;
@@ -80,7 +78,7 @@ void* largeGrow(void* block, size_t oldBytes, size_t newBytes) {
         if (newLength == oldLength) return block;
         // The old pages move into the head of the new mapping without being
         // copied, huge pages whole.
-        void* target = mapBlock(newLength, newLength);
+        void* target = mapBlock(newBytes, false);
         void* p = mremap(block, oldLength, oldLength, MREMAP_MAYMOVE | MREMAP_FIXED, target);
         if (p == MAP_FAILED) {
             munmap(target, newLength);
@@ -93,8 +91,7 @@ void* largeGrow(void* block, size_t oldBytes, size_t newBytes) {
         if (!p) throw std::bad_alloc();
         return p;
     }
-    size_t length = mappedLength(newBytes);
-    void* p = mapBlock(length, length);
+    void* p = mapBlock(newBytes, false);
     std::memcpy(p, block, oldBytes);
     std::free(block);
     return p;

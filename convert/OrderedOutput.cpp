@@ -42,7 +42,13 @@ public:
           budget_(std::max(threads * kOrderedBlocksPerThread + 1, kOrderedMinBlocks)),
           blocks_(budget_),
           slab_(static_cast<uint8_t*>(largeAllocate(size_t(budget_) * kOrderedBlockBytes))) {
-        for (uint32_t i = 0; i < budget_; ++i) blocks_[i].bytes = slab_ + size_t(i) * kOrderedBlockBytes;
+        // Free from the start, the first block on top: blocks are taken in
+        // slab order, and one handed back is taken again before a new one.
+        free_.reserve(budget_);
+        for (uint32_t i = budget_; i-- > 0;) {
+            blocks_[i].bytes = slab_ + size_t(i) * kOrderedBlockBytes;
+            free_.push_back(&blocks_[i]);
+        }
     }
     ~Run() {
         for (PieceState& p : pieces_) delete p.error;
@@ -54,14 +60,11 @@ public:
     // Null once the run is cancelled.
     Block* take(size_t piece) {
         std::unique_lock lock(mutex_);
-        workersWake_.wait(lock, [&] { return cancelled_ || available() > (piece == head_ ? 0u : 1u); });
+        workersWake_.wait(lock, [&] { return cancelled_ || free_.size() > (piece == head_ ? 0u : 1u); });
         if (cancelled_) return nullptr;
-        if (!free_.empty()) {
-            Block* b = free_.back();
-            free_.pop_back();
-            return b;
-        }
-        return &blocks_[made_++];
+        Block* b = free_.back();
+        free_.pop_back();
+        return b;
     }
     void deliver(size_t piece, Block* block) {
         std::lock_guard lock(mutex_);
@@ -122,17 +125,14 @@ public:
     }
 
 private:
-    uint32_t available() const { return uint32_t(free_.size()) + (budget_ - made_); }
-
     std::mutex mutex_;
     std::condition_variable workersWake_;  // a block came free, the head moved, or the run ended
     std::condition_variable writerWake_;   // a block or the end of a piece arrived
     std::vector<PieceState> pieces_;
-    std::vector<Block*> free_;
-    uint32_t budget_;            // blocks that may exist at once
-    std::vector<Block> blocks_;  // budget_ of them, made_ handed out so far
+    std::vector<Block*> free_;   // blocks no piece holds
+    uint32_t budget_;            // blocks in all
+    std::vector<Block> blocks_;  // budget_ of them
     uint8_t* slab_;
-    uint32_t made_ = 0;
     size_t head_ = 0;  // the piece being written out
     size_t next_ = 0;  // the next piece a worker takes
     bool cancelled_ = false;
