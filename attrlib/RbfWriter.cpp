@@ -96,7 +96,7 @@ void RbfWriter::setValueString(const char* bytes, uint32_t count) {
     else
         impl_->pendingString.clear();
     impl_->hasValue = true;
-    impl_->valueType = Impl::kString;
+    impl_->pendStringBytes(count);
 }
 
 void RbfWriter::setValueBoolean(bool value) {
@@ -160,7 +160,7 @@ void RbfWriter::setTable() {
         expansion += below.expansion;
         text += below.text + kRbfTextPerLevel * below.expansion;
     } else if (w.valueType == Impl::kString) {
-        text += 2 * uint64_t(w.pendingString.size());
+        text += 2 * uint64_t(w.pendingStringLength);
     }
     // Every table's measure stays within the bounds every file keeps, so that
     // whatever this writer writes loads; the sums cannot overflow, as each
@@ -186,8 +186,8 @@ void RbfWriter::setTable() {
     }
     uint32_t stored = w.value;
     if (w.valueType == Impl::kString) {
-        uint32_t length = static_cast<uint32_t>(w.pendingString.size());
-        stored = w.addString(w.pendingString.data(), length, w.caching);
+        uint32_t length = w.pendingStringLength;
+        stored = w.storePendingString();
         w.plainStringBytes += kRbfStringLengthSize + uint64_t(length);
     }
     if (w.caching)

@@ -98,8 +98,27 @@ struct RbfWriter::Impl {
     std::vector<char> newKeyTexts;
     bool hasValue = false;
     uint32_t valueType = 0;
-    uint32_t value = 0;         // as in RbfDataRecord, except strings
-    std::string pendingString;  // a pending string value's bytes
+    uint32_t value = 0;  // as in RbfDataRecord, except strings
+    // A pending string value: its bytes, unless it is a numbered text
+    // whose entry is known, and then that entry.
+    std::string pendingString;
+    uint32_t pendingStringLength = 0;
+    uint32_t pendingStringEntry = kNone;
+    uint32_t pendingStringNumber = kNone;  // the numbered text that learns its entry when stored
+
+    // The texts numbered by addText, each with what it stands for once
+    // that is known: the file key of its text, and (with caching) the
+    // string entry of its text. Until then its entries take the way of
+    // setKey and setValueString.
+    struct NumberedText {
+        uint32_t at;  // its bytes in numberedBytes
+        uint32_t length;
+        uint32_t key = kNone;
+        uint32_t entry = kNone;
+    };
+    LargeArray<NumberedText> numbers;
+    LargeArray<char> numberedBytes;
+    NumberedText& numbered(uint32_t number);
     std::vector<OpenTable> open;
     LargeArray<uint32_t> children;  // data items of the open tables, innermost last
 
@@ -132,6 +151,15 @@ struct RbfWriter::Impl {
     uint32_t keyFor(const char* text, uint32_t length);  // numbers a new key
     void rebuildKeyIndex();
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
+    // The pending string's bytes are in pendingString.
+    void pendStringBytes(uint32_t count) {
+        valueType = kString;
+        pendingStringLength = count;
+        pendingStringEntry = kNone;
+        pendingStringNumber = kNone;
+    }
+    // The entry of the pending string, added unless known or found.
+    uint32_t storePendingString();
     // Throws when `count` passes kMaxCount.
     static void checkCount(uint64_t count, const char* what) {
         if (count > kMaxCount) tooMany(what);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "halvane/IAttributeBuilder.h"
+#include "halvane/RbfWriter.h"
 
 namespace halvane {
 
@@ -23,6 +24,12 @@ enum class CallTag : uint8_t {
     Pop,
     ValueTable,  // setValueTable of the table the last Pop closed
     Store,       // setTable
+    // For an RBF writer: each text, key or string, given once and numbered
+    // in that order, then passed by its number.
+    KeyText,       // length word, bytes: numbered next, then set as the key
+    KeyNumber,     // word
+    StringText,    // length word, bytes: numbered next, then set as the value
+    StringNumber,  // word
 };
 
 struct CallBlock {
@@ -40,16 +47,18 @@ inline uint32_t loadWord(const uint8_t* at) {
 }
 
 // Replays recorded calls into a builder. It keeps the table number that
-// the last popTable returned, for the setValueTable that follows.
+// the last popTable returned, for the setValueTable that follows. Texts
+// passed by number need `numbered`, the target as an RBF writer.
 class CallReplayer {
 public:
-    explicit CallReplayer(IAttributeBuilder& target) : target_(target) {}
+    CallReplayer(IAttributeBuilder& target, RbfWriter* numbered) : target_(target), numbered_(numbered) {}
 
     // Errors of the target's calls pass up; the calls before have been made.
     void replay(const CallBlock& block);
 
 private:
     IAttributeBuilder& target_;
+    RbfWriter* numbered_;
     uint32_t popped_ = 0;
 };
 

@@ -21,8 +21,8 @@ void CaughtError::raise() {
     std::rethrow_exception(other);
 }
 
-CallPipeline::CallPipeline(IAttributeBuilder& target, const PipelineShape& shape)
-    : queue_(shape.blocks, shape.blockBytes), target_(target), replayer_(target) {}
+CallPipeline::CallPipeline(IAttributeBuilder& target, RbfWriter* numbered, const PipelineShape& shape)
+    : queue_(shape.blocks, shape.blockBytes), target_(target), numbered_(numbered), replayer_(target, numbered) {}
 
 CallPipeline::~CallPipeline() {
     if (thread_.joinable()) {
@@ -31,13 +31,17 @@ CallPipeline::~CallPipeline() {
     }
 }
 
-void CallPipeline::setKey(const char* bytes, uint32_t count) { recordBytes(CallTag::Key, bytes, count); }
+void CallPipeline::setKey(const char* bytes, uint32_t count) {
+    recordText(CallTag::Key, CallTag::KeyText, CallTag::KeyNumber, bytes, count);
+}
 
 void CallPipeline::setValueInteger(int32_t value) { recordWord(CallTag::Integer, uint32_t(value)); }
 
 void CallPipeline::setValueFloat(float value) { recordWord(CallTag::Float, std::bit_cast<uint32_t>(value)); }
 
-void CallPipeline::setValueString(const char* bytes, uint32_t count) { recordBytes(CallTag::String, bytes, count); }
+void CallPipeline::setValueString(const char* bytes, uint32_t count) {
+    recordText(CallTag::String, CallTag::StringText, CallTag::StringNumber, bytes, count);
+}
 
 void CallPipeline::setValueBoolean(bool value) { recordTag(value ? CallTag::True : CallTag::False); }
 
@@ -68,6 +72,17 @@ void CallPipeline::recordBytes(CallTag tag, const char* bytes, uint32_t count) {
     at[0] = uint8_t(tag);
     storeWord(at + 1, count);
     if (count > 0) std::memcpy(at + 5, bytes, count);
+}
+
+void CallPipeline::recordText(CallTag plain, CallTag given, CallTag byNumber, const char* bytes, uint32_t count) {
+    TextNumbers::Numbered text =
+        numbered_ ? numbers_.number(bytes, count) : TextNumbers::Numbered{TextNumbers::kNotNumbered, false};
+    if (text.number == TextNumbers::kNotNumbered)
+        recordBytes(plain, bytes, count);
+    else if (text.isNew)
+        recordBytes(given, bytes, count);
+    else
+        recordWord(byNumber, text.number);
 }
 
 void CallPipeline::handOff(size_t bytes) {
@@ -107,7 +122,7 @@ void CallPipeline::replayQueued() noexcept {
     // A replayer of its own, on this thread's stack: what it reads and
     // writes for every call shares no cache line with the recording side's
     // cursor, which changes with every call.
-    CallReplayer replayer(target_);
+    CallReplayer replayer(target_, numbered_);
     try {
         while (CallBlock* block = queue_.takeFull()) {
             replayer.replay(*block);
@@ -136,8 +151,11 @@ void CallPipeline::finish(CaughtError readError) {
     if (readError) readError.raise();
 }
 
-void runBuilderPipeline(IAttributeBuilder& target, const PipelineShape& shape, const BuilderReader& read) {
-    CallPipeline pipeline(target, shape);
+namespace {
+
+void runPipeline(IAttributeBuilder& target, RbfWriter* numbered, const PipelineShape& shape,
+                 const BuilderReader& read) {
+    CallPipeline pipeline(target, numbered, shape);
     CaughtError readError;
     try {
         read(pipeline);
@@ -147,6 +165,18 @@ void runBuilderPipeline(IAttributeBuilder& target, const PipelineShape& shape, c
         readError.capture();
     }
     pipeline.finish(std::move(readError));
+}
+
+}  // namespace
+
+void runBuilderPipeline(IAttributeBuilder& target, const PipelineShape& shape, const BuilderReader& read) {
+    runPipeline(target, nullptr, shape, read);
+}
+
+void runBuilderPipeline(RbfWriter& target, const PipelineShape& shape, const BuilderReader& read) {
+    // Uncached, every string value takes an entry of its own: numbering
+    // would hold the texts twice more and save only the keys' lookups.
+    runPipeline(target, target.isCaching() ? &target : nullptr, shape, read);
 }
 
 }  // namespace halvane

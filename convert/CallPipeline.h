@@ -11,6 +11,7 @@
 
 #include "CallBlock.h"
 #include "CallQueue.h"
+#include "TextNumbers.h"
 #include "convert/BuilderPipeline.h"
 #include "halvane/QuorException.h"
 
@@ -35,7 +36,9 @@ public:
     // reading; finish() then throws the replay's error.
     struct Stopped {};
 
-    CallPipeline(IAttributeBuilder& target, const PipelineShape& shape);
+    // With `numbered`, the target as an RBF writer, keys and string values
+    // pass to it by number after their text's first time.
+    CallPipeline(IAttributeBuilder& target, RbfWriter* numbered, const PipelineShape& shape);
     // Stops the replay thread if finish() has not ended it.
     ~CallPipeline() override;
     CallPipeline(const CallPipeline&) = delete;
@@ -66,6 +69,9 @@ private:
     void recordTag(CallTag tag) { *reserve(1) = uint8_t(tag); }
     void recordWord(CallTag tag, uint32_t word);
     void recordBytes(CallTag tag, const char* bytes, uint32_t count);
+    // A key or string value: by its number, given with its bytes the first
+    // time; as bytes alone (`plain`) when not numbered.
+    void recordText(CallTag plain, CallTag given, CallTag byNumber, const char* bytes, uint32_t count);
     // Passes on the block being filled and takes an empty one of at least
     // `bytes`.
     void handOff(size_t bytes);
@@ -77,6 +83,8 @@ private:
 
     CallQueue queue_;
     IAttributeBuilder& target_;
+    RbfWriter* numbered_;
+    TextNumbers numbers_;    // keys and string values alike
     CallReplayer replayer_;  // when no replay thread runs
     CallBlock* block_ = nullptr;
     uint8_t* cursor_ = nullptr;  // in block_, where the next call goes

@@ -35,6 +35,26 @@ void CallReplayer::replay(const CallBlock& block) {
             case CallTag::Pop: popped_ = target_.popTable(); break;
             case CallTag::ValueTable: target_.setValueTable(popped_); break;
             case CallTag::Store: target_.setTable(); break;
+            case CallTag::KeyText:
+            case CallTag::StringText: {
+                uint32_t count = loadWord(at);
+                const char* bytes = reinterpret_cast<const char*>(at + 4);
+                uint32_t number = numbered_->addText(bytes, count);
+                if (tag == CallTag::KeyText)
+                    numbered_->setKeyByNumber(number);
+                else
+                    numbered_->setValueStringByNumber(number);
+                at += 4 + size_t(count);
+                break;
+            }
+            case CallTag::KeyNumber:
+                numbered_->setKeyByNumber(loadWord(at));
+                at += 4;
+                break;
+            case CallTag::StringNumber:
+                numbered_->setValueStringByNumber(loadWord(at));
+                at += 4;
+                break;
         }
     }
 }

@@ -47,6 +47,8 @@ public:
     // Caching (on by default) stores identical strings, data items and
     // tables once. Takes effect at initialise().
     void setCachingEnabled(bool enabled);
+    // Whether the tree being built is cached, as fixed at initialise().
+    bool isCaching() const;
     // Starts an empty tree; drops anything held before.
     void initialise();
 
@@ -60,6 +62,18 @@ public:
     void pushTable() override;
     uint32_t popTable() override;
     void setTable() override;
+
+    // For a caller that reads on another thread and numbers the texts it
+    // meets, so that each key and string value after the first of its text
+    // passes as a number, which the writer looks up in an array instead of
+    // hashing and searching the text (for an uncached tree, where strings
+    // are never shared, that saves little). addText gives a new text, key or
+    // string alike, the next number, from 0; the ByNumber calls then do
+    // what setKey and setValueString do with that number's text. A number
+    // not given throws.
+    uint32_t addText(const char* bytes, uint32_t count);
+    void setKeyByNumber(uint32_t number);
+    void setValueStringByNumber(uint32_t number);
 
     // Replays the whole tree into `target` through the builder calls, each
     // table's entries ordered by key text; a second writer (initialised,

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "halvane/IAttributeBuilder.h"
+#include "halvane/RbfWriter.h"
 
 namespace halvane {
 
@@ -39,5 +40,9 @@ using BuilderReader = std::function<void(IAttributeBuilder&)>;
 // stopped at its next block; an error of `read` comes after the calls it
 // made before it. A QuorException* keeps its records.
 void runBuilderPipeline(IAttributeBuilder& target, const PipelineShape& shape, const BuilderReader& read);
+// The same into an RBF writer. When it caches, it is given each key and
+// string text once and then its number, so that it looks up an array where
+// it would hash and search: that work runs beside the reader's instead.
+void runBuilderPipeline(RbfWriter& target, const PipelineShape& shape, const BuilderReader& read);
 
 }  // namespace halvane
