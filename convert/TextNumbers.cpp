@@ -1,27 +1,46 @@
 #include "TextNumbers.h"
 
+#include <bit>
+
+#include "RbfHashIndex.h"
+
 namespace halvane {
 
 TextNumbers::Numbered TextNumbers::number(const char* bytes, uint32_t count) {
     if (count > kLongestText) return {kNotNumbered, false};
+    bool room = (size_t(count_) + 1) * 4 <= slots_.size() * 3 || grow();
     uint64_t hash = rbfHashBytes(bytes, count);
-    if (!index_.hasRoom()) rebuild();
-    uint32_t found = index_.find(hash, [&](uint32_t n) {
-        const Text& text = texts_[n];
-        return text.length == count && rbfSameBytes(bytes_.data() + text.at, bytes, count);
-    });
-    if (found != RbfHashIndex::kNotFound) return {found, false};
-    if (bytes_.size() + count > kMostBytes) return {kNotNumbered, false};
-    uint32_t number = static_cast<uint32_t>(texts_.size());
-    texts_.push_back({static_cast<uint32_t>(bytes_.size()), count});
+    uint32_t tag = static_cast<uint32_t>(hash);
+    size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(hash >> homeShift_);
+    for (;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.numberAfter == 0) break;
+        if (slot.tag == tag && slot.length == count && rbfSameBytes(bytes_.data() + slot.at, bytes, count))
+            return {slot.numberAfter - 1, false};
+    }
+    if (!room || bytes_.size() + count > kMostBytes) return {kNotNumbered, false};
+    bytes_.makeRoom(count);
+    slots_[i] = {tag, count_ + 1, static_cast<uint32_t>(bytes_.size()), count};
     bytes_.append(bytes, count);
-    index_.insert(hash, number);
-    return {number, true};
+    return {count_++, true};
 }
 
-void TextNumbers::rebuild() {
-    index_.rebuild(static_cast<uint32_t>(texts_.size()),
-                   [&](uint32_t n) { return rbfHashBytes(bytes_.data() + texts_[n].at, texts_[n].length); });
+bool TextNumbers::grow() {
+    size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+    if (size > kMostSlots) return false;
+    LargeArray<Slot> old;
+    old.swap(slots_);
+    slots_.assignZeroed(size);
+    homeShift_ = 64 - std::countr_zero(size);
+    size_t mask = size - 1;
+    for (const Slot& slot : old) {
+        if (slot.numberAfter == 0) continue;
+        size_t i = static_cast<size_t>(rbfHashBytes(bytes_.data() + slot.at, slot.length) >> homeShift_);
+        while (slots_[i].numberAfter != 0) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+    return true;
 }
 
 }  // namespace halvane

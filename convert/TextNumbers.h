@@ -8,18 +8,19 @@
 #include <cstdint>
 
 #include "LargeArray.h"
-#include "RbfHashIndex.h"
 
 namespace halvane {
 
 class TextNumbers {
 public:
-    static constexpr uint32_t kNotNumbered = RbfHashIndex::kNotFound;
+    static constexpr uint32_t kNotNumbered = 0xFFFFFFFFu;
     // What numbering costs stays small beside the input: texts longer than
-    // this are not numbered, nor new texts once this many bytes are held.
-    // Keys and repeated short strings, which numbering is for, fit easily.
+    // this are not numbered, nor new texts once the bytes or the slots
+    // below are full. Keys and repeated short strings, which numbering is
+    // for, fit easily.
     static constexpr uint32_t kLongestText = 1024;
     static constexpr size_t kMostBytes = size_t(4) << 20;
+    static constexpr size_t kMostSlots = size_t(1) << 18;
 
     struct Numbered {
         uint32_t number;  // kNotNumbered: the text passes as bytes
@@ -28,15 +29,22 @@ public:
     Numbered number(const char* bytes, uint32_t count);
 
 private:
-    struct Text {
-        uint32_t at;  // its bytes in bytes_, below kMostBytes
+    // Open addressing, at most three quarters full. A slot holds what a
+    // probe compares before the text's bytes, so that only a likely match
+    // reads them: one fetch fewer than a slot naming a record would take.
+    struct Slot {
+        uint32_t tag;          // the hash's low bits
+        uint32_t numberAfter;  // the text's number + 1; 0: an empty slot
+        uint32_t at;           // its bytes in bytes_
         uint32_t length;
     };
-    void rebuild();
+    // Doubles the slots; false when they may not grow.
+    bool grow();
 
-    RbfHashIndex index_;
-    LargeArray<Text> texts_;
+    LargeArray<Slot> slots_;
     LargeArray<char> bytes_;
+    uint32_t count_ = 0;
+    int homeShift_ = 64;  // the hash's top bits pick a slot
 };
 
 }  // namespace halvane

@@ -147,6 +147,30 @@ TEST(BuilderPipeline, SeveralThreadsGiveOneThreadsBytesAndErrors) {
     for (const auto& c : kJson) expectSameAsOneThread(Form::Json, c.input, c.name);
 }
 
+// The reading side numbers texts for the writer within a budget; texts
+// past it, too many or too long in all, pass as bytes, and those numbered
+// before still pass by number.
+TEST(BuilderPipeline, TextsPastTheNumberingBudgetGiveOneThreadsBytes) {
+    std::string manyKeys = "{ ";
+    for (int i = 0; i < 200'000; ++i) manyKeys += "k" + std::to_string(i) + ": 1; ";
+    manyKeys += "again: { k7: 2; k199999: 3; }; }";
+    std::string longStrings = "{ ";
+    auto entry = [&](int i) {
+        std::string value = std::to_string(i);
+        value.resize(1000, 'v');
+        longStrings += "s: \"" + value + "\"; ";
+    };
+    for (int i = 0; i < 4'300; ++i) entry(i);
+    for (int i : {0, 1, 4'299, 4'298}) entry(i);
+    longStrings += "}";
+    for (const std::string* input : {&manyKeys, &longStrings}) {
+        std::string one = convert(Form::Text, *input, {});
+        for (size_t blockBytes : {size_t(64), kCallBlockBytes})
+            EXPECT_TRUE(convert(Form::Text, *input, {.threads = 2, .callBlockBytes = blockBytes}) == one)
+                << input->substr(0, 40) << ", blocks of " << blockBytes;
+    }
+}
+
 TEST(BuilderPipeline, SeveralThreadsGiveOneThreadsOutcomeOnRandomInputs) {
     std::mt19937 random(22);
     for (int round = 0; round < 60; ++round) {
