@@ -96,7 +96,7 @@ void RbfWriter::setValueString(const char* bytes, uint32_t count) {
     else
         impl_->pendingString.clear();
     impl_->hasValue = true;
-    impl_->pendStringBytes(count);
+    impl_->pendString(count, Impl::kNone);
 }
 
 void RbfWriter::setValueBoolean(bool value) {

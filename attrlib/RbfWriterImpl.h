@@ -151,11 +151,12 @@ struct RbfWriter::Impl {
     uint32_t keyFor(const char* text, uint32_t length);  // numbers a new key
     void rebuildKeyIndex();
     uint32_t addString(const char* bytes, uint32_t count, bool shared);
-    // The pending string's bytes are in pendingString.
-    void pendStringBytes(uint32_t count) {
+    // A string value of `count` bytes is pending: in pendingString, or
+    // already stored as `entry`.
+    void pendString(uint32_t count, uint32_t entry) {
         valueType = kString;
         pendingStringLength = count;
-        pendingStringEntry = kNone;
+        pendingStringEntry = entry;
         pendingStringNumber = kNone;
     }
     // The entry of the pending string, added unless known or found.

@@ -61,10 +61,7 @@ void RbfWriter::setValueStringByNumber(uint32_t number) {
         return;
     }
     w.hasValue = true;
-    w.valueType = Impl::kString;
-    w.pendingStringLength = text.length;
-    w.pendingStringEntry = text.entry;
-    w.pendingStringNumber = Impl::kNone;
+    w.pendString(text.length, text.entry);
 }
 
 }  // namespace halvane

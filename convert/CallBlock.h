@@ -9,9 +9,10 @@
 #include <memory>
 
 #include "halvane/IAttributeBuilder.h"
-#include "halvane/RbfWriter.h"
 
 namespace halvane {
+
+class RbfWriter;
 
 enum class CallTag : uint8_t {
     Key,      // length word, bytes

@@ -1,8 +1,24 @@
 #include <bit>
+#include <string_view>
 
 #include "CallBlock.h"
+#include "halvane/RbfWriter.h"
 
 namespace halvane {
+
+namespace {
+
+// A recorded text: its length word and bytes; `at` moves past them.
+std::string_view takeText(const uint8_t*& at) {
+    uint32_t count = loadWord(at);
+    std::string_view text(reinterpret_cast<const char*>(at + 4), count);
+    at += 4 + size_t(count);
+    return text;
+}
+
+uint32_t length(std::string_view text) { return static_cast<uint32_t>(text.size()); }
+
+}  // namespace
 
 void CallReplayer::replay(const CallBlock& block) {
     const uint8_t* at = block.bytes.get();
@@ -10,15 +26,14 @@ void CallReplayer::replay(const CallBlock& block) {
     while (at < end) {
         CallTag tag = CallTag(*at++);
         switch (tag) {
-            case CallTag::Key:
+            case CallTag::Key: {
+                std::string_view text = takeText(at);
+                target_.setKey(text.data(), length(text));
+                break;
+            }
             case CallTag::String: {
-                uint32_t count = loadWord(at);
-                const char* bytes = reinterpret_cast<const char*>(at + 4);
-                if (tag == CallTag::Key)
-                    target_.setKey(bytes, count);
-                else
-                    target_.setValueString(bytes, count);
-                at += 4 + size_t(count);
+                std::string_view text = takeText(at);
+                target_.setValueString(text.data(), length(text));
                 break;
             }
             case CallTag::Integer:
@@ -35,16 +50,14 @@ void CallReplayer::replay(const CallBlock& block) {
             case CallTag::Pop: popped_ = target_.popTable(); break;
             case CallTag::ValueTable: target_.setValueTable(popped_); break;
             case CallTag::Store: target_.setTable(); break;
-            case CallTag::KeyText:
+            case CallTag::KeyText: {
+                std::string_view text = takeText(at);
+                numbered_->setKeyByNumber(numbered_->addText(text.data(), length(text)));
+                break;
+            }
             case CallTag::StringText: {
-                uint32_t count = loadWord(at);
-                const char* bytes = reinterpret_cast<const char*>(at + 4);
-                uint32_t number = numbered_->addText(bytes, count);
-                if (tag == CallTag::KeyText)
-                    numbered_->setKeyByNumber(number);
-                else
-                    numbered_->setValueStringByNumber(number);
-                at += 4 + size_t(count);
+                std::string_view text = takeText(at);
+                numbered_->setValueStringByNumber(numbered_->addText(text.data(), length(text)));
                 break;
             }
             case CallTag::KeyNumber:
