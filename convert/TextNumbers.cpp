@@ -2,26 +2,17 @@
 
 #include <bit>
 
-#include "RbfHashIndex.h"
-
 namespace halvane {
 
-TextNumbers::Numbered TextNumbers::number(const char* bytes, uint32_t count) {
-    if (count > kLongestText) return {kNotNumbered, false};
-    bool room = (size_t(count_) + 1) * 4 <= slots_.size() * 3 || grow();
+TextNumbers::Numbered TextNumbers::add(const char* bytes, uint32_t count) {
+    if (count > kLongestText || bytes_.size() + count > kMostBytes) return {kNotNumbered, false};
+    if ((size_t(count_) + 1) * 4 > slots_.size() * 3 && !grow()) return {kNotNumbered, false};
     uint64_t hash = rbfHashBytes(bytes, count);
-    uint32_t tag = static_cast<uint32_t>(hash);
     size_t mask = slots_.size() - 1;
     size_t i = static_cast<size_t>(hash >> homeShift_);
-    for (;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.numberAfter == 0) break;
-        if (slot.tag == tag && slot.length == count && rbfSameBytes(bytes_.data() + slot.at, bytes, count))
-            return {slot.numberAfter - 1, false};
-    }
-    if (!room || bytes_.size() + count > kMostBytes) return {kNotNumbered, false};
+    while (slots_[i].numberAfter != 0) i = (i + 1) & mask;
     bytes_.makeRoom(count);
-    slots_[i] = {tag, count_ + 1, static_cast<uint32_t>(bytes_.size()), count};
+    slots_[i] = {static_cast<uint32_t>(hash), count_ + 1, static_cast<uint32_t>(bytes_.size()), count};
     bytes_.append(bytes, count);
     return {count_++, true};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "LargeArray.h"
+#include "RbfHashIndex.h"
 
 namespace halvane {
 
@@ -26,7 +27,19 @@ public:
         uint32_t number;  // kNotNumbered: the text passes as bytes
         bool isNew;       // numbered now: the writer must be given it
     };
-    Numbered number(const char* bytes, uint32_t count);
+    // A text met before takes this inline path; a new one the call below.
+    Numbered number(const char* bytes, uint32_t count) {
+        if (count > kLongestText || slots_.empty()) return add(bytes, count);
+        uint64_t hash = rbfHashBytes(bytes, count);
+        uint32_t tag = static_cast<uint32_t>(hash);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = static_cast<size_t>(hash >> homeShift_);; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.numberAfter == 0) return add(bytes, count);
+            if (slot.tag == tag && slot.length == count && rbfSameBytes(bytes_.data() + slot.at, bytes, count))
+                return {slot.numberAfter - 1, false};
+        }
+    }
 
 private:
     // Open addressing, at most three quarters full. A slot holds what a
@@ -38,6 +51,8 @@ private:
         uint32_t at;           // its bytes in bytes_
         uint32_t length;
     };
+    // Numbers a text that number() did not find, if the budget allows.
+    Numbered add(const char* bytes, uint32_t count);
     // Doubles the slots; false when they may not grow.
     bool grow();
 
