@@ -14,9 +14,11 @@
 namespace halvane {
 
 // Blocks small enough to stay in the caches as they pass between the
-// threads, and to start the second thread early in the input.
+// threads, and to start the second thread early in the input; enough of
+// them in flight that neither side waits through the other's pauses (a
+// fresh huge page, a table that grows).
 inline constexpr size_t kCallBlockBytes = size_t(64) << 10;
-inline constexpr uint32_t kCallBlocksInFlight = 4;
+inline constexpr uint32_t kCallBlocksInFlight = 16;
 // A file shorter than this many blocks (512 KiB) converts as fast on one
 // thread: starting the second and recording the calls cost what they save.
 inline constexpr uint32_t kPipelineMinBlocks = 8;
