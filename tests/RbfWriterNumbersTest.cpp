@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "halvane/MemoryFile.h"
 #include "halvane/QuorException.h"
@@ -16,14 +17,25 @@ using namespace halvane;
 namespace {
 
 // Numbers texts as a reader on another thread would, keys and strings in
-// one series, and passes each after its first time by number.
+// one series, and passes each after its first time by number. Where bit
+// (n mod 32) of `plain` is set, the n-th text passes as bytes instead, not
+// numbered, as the reader's side passes the texts of a block when the
+// writer is ahead.
 class Numbering final : public IAttributeBuilder {
 public:
-    explicit Numbering(RbfWriter& writer) : writer_(writer) {}
+    explicit Numbering(RbfWriter& writer, uint32_t plain = 0) : writer_(writer), plain_(plain) {}
 
-    void setKey(const char* bytes, uint32_t count) override { writer_.setKeyByNumber(number(bytes, count)); }
+    void setKey(const char* bytes, uint32_t count) override {
+        if (passPlain())
+            writer_.setKey(bytes, count);
+        else
+            writer_.setKeyByNumber(number(bytes, count));
+    }
     void setValueString(const char* bytes, uint32_t count) override {
-        writer_.setValueStringByNumber(number(bytes, count));
+        if (passPlain())
+            writer_.setValueString(bytes, count);
+        else
+            writer_.setValueStringByNumber(number(bytes, count));
     }
     void setValueInteger(int32_t value) override { writer_.setValueInteger(value); }
     void setValueFloat(float value) override { writer_.setValueFloat(value); }
@@ -41,7 +53,10 @@ private:
         }
         return at->second;
     }
+    bool passPlain() { return (plain_ >> (texts_++ % 32)) & 1; }
     RbfWriter& writer_;
+    uint32_t plain_;
+    uint32_t texts_ = 0;
     std::map<std::string, uint32_t> numbers_;
 };
 
@@ -100,14 +115,21 @@ Written write(bool caching, Drive&& drive) {
 }
 
 TEST(RbfWriterNumbers, GiveTheBytesAndCountsOfTexts) {
+    // All by number, then every way of mixing texts by number and as bytes
+    // for the first few texts, then mixes spread over all of them.
+    std::vector<uint32_t> mixes;
+    for (uint32_t m = 0; m < 256; ++m) mixes.push_back(m);
+    for (uint32_t m = 1; m < 64; ++m) mixes.push_back(m * 0x9E3779B9u);
     for (bool caching : {true, false}) {
         Written plain = write(caching, [](RbfWriter& w) { build(w); });
-        Written numbered = write(caching, [](RbfWriter& w) {
-            Numbering numbering(w);
-            build(numbering);
-        });
-        EXPECT_EQ(numbered.bytes, plain.bytes) << "caching " << caching;
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(numbered.counts[i], plain.counts[i]) << "count " << i;
+        for (uint32_t mix : mixes) {
+            Written numbered = write(caching, [mix](RbfWriter& w) {
+                Numbering numbering(w, mix);
+                build(numbering);
+            });
+            EXPECT_EQ(numbered.bytes, plain.bytes) << "caching " << caching << ", texts as bytes " << mix;
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(numbered.counts[i], plain.counts[i]) << "count " << i;
+        }
     }
 }
 
