@@ -1,6 +1,7 @@
 #include "ReplacingOutput.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "PendingReplacements.h"
 #include "halvane/QuorException.h"

@@ -19,8 +19,8 @@ namespace {
 // Numbers texts as a reader on another thread would, keys and strings in
 // one series, and passes each after its first time by number. Where bit
 // (n mod 32) of `plain` is set, the n-th text passes as bytes instead, not
-// numbered, as the reader's side passes the texts of a block when the
-// writer is ahead.
+// numbered: a caller may mix the two ways, as the reader's side does past
+// its numbering budget.
 class Numbering final : public IAttributeBuilder {
 public:
     explicit Numbering(RbfWriter& writer, uint32_t plain = 0) : writer_(writer), plain_(plain) {}
