@@ -53,8 +53,7 @@ void ReplacingOutput::write(const unsigned char* in, size_t count) {
         size_t n = std::min(count, kFileBlock), got = 0;
         QuorString reason;
         if (!systemReadAt(old_, matched_, scratch_.get(), n, got, reason)) got = 0;
-        // Whole blocks are usually equal; the byte loop runs once, at a difference.
-        size_t same = std::memcmp(scratch_.get(), in, got) == 0 ? got : 0;
+        size_t same = std::memcmp(scratch_.get(), in, got) == 0 ? got : 0;  // bytes one by one at a difference
         while (same < got && scratch_.get()[same] == in[same]) ++same;
         matched_ += same;
         in += same;
