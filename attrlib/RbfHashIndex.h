@@ -122,11 +122,21 @@ public:
     void prefetch(uint64_t hash) const { prefetchRead(slots_.data() + home(hash)); }
 
     // Empties the index and adds records 0 to count - 1 again, record n
-    // with the hash hashOf(n).
+    // with the hash hashOf(n). Each record is hashed a few records ahead
+    // and its slot fetched then, so that the inserts, each at a random
+    // place in the fresh slots, wait on memory together rather than in
+    // turn.
     template <class HashOf>
     void rebuild(uint32_t count, HashOf&& hashOf) {
         resize(count);
-        for (uint32_t n = 0; n < count; ++n) add(hashOf(n), n);
+        constexpr uint32_t kAhead = 16;
+        uint64_t ahead[kAhead] = {};
+        for (uint32_t n = 0; n < count && n < kAhead; ++n) prefetch(ahead[n] = hashOf(n));
+        for (uint32_t n = 0; n < count; ++n) {
+            uint64_t hash = ahead[n % kAhead];
+            if (n + kAhead < count) prefetch(ahead[n % kAhead] = hashOf(n + kAhead));
+            add(hash, n);
+        }
     }
 
     // The number of the record equal to the probe, or kNotFound. A failed
