@@ -4,10 +4,9 @@
 
 namespace halvane {
 
-TextNumbers::Numbered TextNumbers::add(const char* bytes, uint32_t count) {
-    if (count > kLongestText || bytes_.size() + count > kMostBytes) return {kNotNumbered, false};
+TextNumbers::Numbered TextNumbers::add(const char* bytes, uint32_t count, uint64_t hash) {
+    if (bytes_.size() + count > kMostBytes) return {kNotNumbered, false};
     if ((size_t(count_) + 1) * 4 > slots_.size() * 3 && !grow()) return {kNotNumbered, false};
-    uint64_t hash = rbfHashBytes(bytes, count);
     size_t mask = slots_.size() - 1;
     size_t i = static_cast<size_t>(hash >> homeShift_);
     while (slots_[i].numberAfter != 0) i = (i + 1) & mask;

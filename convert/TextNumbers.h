@@ -29,13 +29,14 @@ public:
     };
     // A text met before takes this inline path; a new one the call below.
     Numbered number(const char* bytes, uint32_t count) {
-        if (count > kLongestText || slots_.empty()) return add(bytes, count);
+        if (count > kLongestText) return {kNotNumbered, false};
         uint64_t hash = rbfHashBytes(bytes, count);
+        if (slots_.empty()) return add(bytes, count, hash);
         uint32_t tag = static_cast<uint32_t>(hash);
         size_t mask = slots_.size() - 1;
         for (size_t i = static_cast<size_t>(hash >> homeShift_);; i = (i + 1) & mask) {
             const Slot& slot = slots_[i];
-            if (slot.numberAfter == 0) return add(bytes, count);
+            if (slot.numberAfter == 0) return add(bytes, count, hash);
             if (slot.tag == tag && slot.length == count && rbfSameBytes(bytes_.data() + slot.at, bytes, count))
                 return {slot.numberAfter - 1, false};
         }
@@ -51,8 +52,9 @@ private:
         uint32_t at;           // its bytes in bytes_
         uint32_t length;
     };
-    // Numbers a text that number() did not find, if the budget allows.
-    Numbered add(const char* bytes, uint32_t count);
+    // Numbers a text with that hash that number() did not find, if the
+    // budget allows.
+    Numbered add(const char* bytes, uint32_t count, uint64_t hash);
     // Doubles the slots; false when they may not grow.
     bool grow();
 
