@@ -119,6 +119,18 @@ export async function shownLines(page) {
   return page.$$eval('#editor .cm-line', (lines) => lines.map((l) => l.textContent));
 }
 
+// The lines the editor shows once it shows `want`. A new document's lines
+// past the first screen are drawn a frame or more after it appears, so a
+// read right away can miss its end. Gives up after a few seconds, so that
+// the caller's assertion shows what differs.
+export async function settledLines(page, want) {
+  await page.waitForFunction((want) => {
+    const got = [...document.querySelectorAll('#editor .cm-line')].map((l) => l.textContent);
+    return got.length === want.length && got.every((line, i) => line === want[i]);
+  }, { timeout: 5000 }, want).catch(() => {});
+  return shownLines(page);
+}
+
 // Selects the first `find` in the editor with the mouse and types `text`
 // over it.
 export async function replaceText(page, find, text) {

@@ -7,7 +7,7 @@ import { copyFileSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
   root, pagePath, tool, toolError, unzip, scratch, screenshotDir, launch, openPage, download, openFiles,
-  chooseFormat, setOption, shownLines, replaceText, shownErrors,
+  chooseFormat, setOption, shownLines, settledLines, replaceText, shownErrors,
 } from './harness.mjs';
 
 let browser;
@@ -65,9 +65,7 @@ describe('the page, opened from disk', () => {
       }
       for (const [id, value] of Object.entries(c.set)) await setOption(s.page, id, value);
       const expected = tool(['-i', fx.rbf, '-o', '-', ...c.args.map((a) => (a === 'UCS' ? fx.ucs : a))]);
-      await s.page.waitForFunction((first) => document.querySelector('#editor .cm-line:nth-child(2)')?.textContent === first,
-        {}, splitLines(expected)[1]);
-      assert.deepEqual(await shownLines(s.page), splitLines(expected));
+      assert.deepEqual(await settledLines(s.page, splitLines(expected)), splitLines(expected));
       await chooseFormat(s.page, 'text');
       const saved = await download(s, '#download');
       assert.equal(saved.name, 'unit.txt');
@@ -101,16 +99,17 @@ describe('the page, opened from disk', () => {
     const s = await openPage(browser);
     await openFiles(s.page, [fx.rbf]);
     await replaceText(s.page, '340', '400');
-    const edited = await shownLines(s.page);
-    await setOption(s.page, 'opt-sort', true);
     const text = shownText(readFileSync(fx.rbf)).toString('latin1').replace('manpower: 340;', 'manpower: 400;');
+    const edited = text.split('\r\n');
+    assert.deepEqual(await settledLines(s.page, edited), edited);
+    await setOption(s.page, 'opt-sort', true);
     const sorted = shownText(textToRbf(Buffer.from(text, 'latin1')), ['-e']);
-    assert.deepEqual(await shownLines(s.page), splitLines(sorted));
+    assert.deepEqual(await settledLines(s.page, splitLines(sorted)), splitLines(sorted));
     await s.page.click('#editor .cm-content');
     await s.page.keyboard.down('Control');
     await s.page.keyboard.press('z');
     await s.page.keyboard.up('Control');
-    assert.deepEqual(await shownLines(s.page), edited);
+    assert.deepEqual(await settledLines(s.page, edited), edited);
     await done(s);
   });
 
@@ -219,7 +218,8 @@ describe('the page, opened from disk', () => {
   test('files dropped on the editor open as files, and UCS files as the table', async () => {
     const s = await openPage(browser);
     await openFiles(s.page, [fx.txt]);
-    const before = await shownLines(s.page);
+    const before = readFileSync(fx.txt).toString('latin1').split(/\r?\n/);
+    assert.deepEqual(await settledLines(s.page, before), before);
     const files = [
       { name: 'unit.rbf', bytes: [...readFileSync(fx.rbf)] },
       { name: 'unit.ucs', bytes: [...readFileSync(fx.ucs)] },
@@ -234,11 +234,10 @@ describe('the page, opened from disk', () => {
     }, files);
     await s.page.waitForFunction(() => document.querySelectorAll('#file-list li').length === 2);
     const expected = tool(['-s', '-e', '-u', fx.ucs, '-i', fx.rbf, '-o', '-']);
-    await s.page.waitForFunction((n) => document.querySelectorAll('#editor .cm-line').length === n, {}, splitLines(expected).length);
-    assert.deepEqual(await shownLines(s.page), splitLines(expected));
+    assert.deepEqual(await settledLines(s.page, splitLines(expected)), splitLines(expected));
     assert.equal(await s.page.$eval('#ucs-name .name', (e) => e.textContent), 'unit.ucs');
     await s.page.click('#file-list li:first-child .name');
-    assert.deepEqual(await shownLines(s.page), before);
+    assert.deepEqual(await settledLines(s.page, before), before);
     await done(s);
   });
 });
