@@ -48,6 +48,8 @@ const textToRbf = (text) => tool(['-e', '-i', '-', '-o', '-'], text);
 const rbfToJson = (rbf) => tool(['-J', '-s', '-i', '-', '-o', '-'], rbf);
 // The editor's lines: the last line break starts an empty line.
 const splitLines = (bytes) => bytes.toString('latin1').split('\r\n');
+// Asserts that the editor comes to show the lines `want`.
+const showsLines = async (page, want) => assert.deepEqual(await settledLines(page, want), want);
 
 describe('the page, opened from disk', () => {
   const settings = [
@@ -65,7 +67,7 @@ describe('the page, opened from disk', () => {
       }
       for (const [id, value] of Object.entries(c.set)) await setOption(s.page, id, value);
       const expected = tool(['-i', fx.rbf, '-o', '-', ...c.args.map((a) => (a === 'UCS' ? fx.ucs : a))]);
-      assert.deepEqual(await settledLines(s.page, splitLines(expected)), splitLines(expected));
+      await showsLines(s.page, splitLines(expected));
       await chooseFormat(s.page, 'text');
       const saved = await download(s, '#download');
       assert.equal(saved.name, 'unit.txt');
@@ -100,16 +102,16 @@ describe('the page, opened from disk', () => {
     await openFiles(s.page, [fx.rbf]);
     await replaceText(s.page, '340', '400');
     const text = shownText(readFileSync(fx.rbf)).toString('latin1').replace('manpower: 340;', 'manpower: 400;');
-    const edited = text.split('\r\n');
-    assert.deepEqual(await settledLines(s.page, edited), edited);
+    const edited = splitLines(text);
+    await showsLines(s.page, edited);
     await setOption(s.page, 'opt-sort', true);
     const sorted = shownText(textToRbf(Buffer.from(text, 'latin1')), ['-e']);
-    assert.deepEqual(await settledLines(s.page, splitLines(sorted)), splitLines(sorted));
+    await showsLines(s.page, splitLines(sorted));
     await s.page.click('#editor .cm-content');
     await s.page.keyboard.down('Control');
     await s.page.keyboard.press('z');
     await s.page.keyboard.up('Control');
-    assert.deepEqual(await settledLines(s.page, edited), edited);
+    await showsLines(s.page, edited);
     await done(s);
   });
 
@@ -219,7 +221,7 @@ describe('the page, opened from disk', () => {
     const s = await openPage(browser);
     await openFiles(s.page, [fx.txt]);
     const before = readFileSync(fx.txt).toString('latin1').split(/\r?\n/);
-    assert.deepEqual(await settledLines(s.page, before), before);
+    await showsLines(s.page, before);
     const files = [
       { name: 'unit.rbf', bytes: [...readFileSync(fx.rbf)] },
       { name: 'unit.ucs', bytes: [...readFileSync(fx.ucs)] },
@@ -234,10 +236,10 @@ describe('the page, opened from disk', () => {
     }, files);
     await s.page.waitForFunction(() => document.querySelectorAll('#file-list li').length === 2);
     const expected = tool(['-s', '-e', '-u', fx.ucs, '-i', fx.rbf, '-o', '-']);
-    assert.deepEqual(await settledLines(s.page, splitLines(expected)), splitLines(expected));
+    await showsLines(s.page, splitLines(expected));
     assert.equal(await s.page.$eval('#ucs-name .name', (e) => e.textContent), 'unit.ucs');
     await s.page.click('#file-list li:first-child .name');
-    assert.deepEqual(await settledLines(s.page, before), before);
+    await showsLines(s.page, before);
     await done(s);
   });
 });
