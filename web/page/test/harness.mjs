@@ -94,12 +94,15 @@ export async function download(session, selector) {
   return done;
 }
 
+// The editor's lines, each an element.
+const editorLines = '#editor .cm-line';
+
 export async function openFiles(page, paths) {
   const input = await page.$('#open-input');
   const lines = await page.$$eval('#file-list li', (l) => l.length);
   await input.uploadFile(...paths);
   await page.waitForFunction((n) => document.querySelectorAll('#file-list li').length === n, {}, lines + paths.length);
-  await page.waitForSelector('#editor .cm-line');
+  await page.waitForSelector(editorLines);
 }
 
 export async function chooseFormat(page, kind) {
@@ -116,7 +119,7 @@ export async function setOption(page, id, value) {
 
 // The lines the editor shows, as text.
 export async function shownLines(page) {
-  return page.$$eval('#editor .cm-line', (lines) => lines.map((l) => l.textContent));
+  return page.$$eval(editorLines, (lines) => lines.map((l) => l.textContent));
 }
 
 // The lines the editor shows once it shows `want`. A new document's lines
@@ -124,10 +127,10 @@ export async function shownLines(page) {
 // read right away can miss its end. Gives up after a few seconds, so that
 // the caller's assertion shows what differs.
 export async function settledLines(page, want) {
-  await page.waitForFunction((want) => {
-    const got = [...document.querySelectorAll('#editor .cm-line')].map((l) => l.textContent);
+  await page.waitForFunction(([selector, want]) => {
+    const got = [...document.querySelectorAll(selector)].map((l) => l.textContent);
     return got.length === want.length && got.every((line, i) => line === want[i]);
-  }, { timeout: 5000 }, want).catch(() => {});
+  }, { timeout: 5000 }, [editorLines, want]).catch(() => {});
   return shownLines(page);
 }
 
